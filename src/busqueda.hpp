@@ -1,0 +1,30 @@
+// The pair search: for an even number y, the smallest prime p >= 3 with y - p prime too.
+// Two ways to find it: one number at a time by trial division (simple, slow), and a
+// whole block of consecutive even numbers at once from a sieved window (fast).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace primos {
+
+// Width of the window below each even number that the block search looks into: it finds
+// every first addend p < margen. The largest first addend for y <= 2^32 is 1861.
+inline constexpr uint32_t margen = 2048;
+inline constexpr std::size_t palabras_margen = margen / 2 / 64;
+
+// Trial division by 2 and the odd numbers up to the square root; n < 2^64.
+bool es_primo(uint64_t n);
+
+// The first addend for one even y >= 8, by trial division.
+uint64_t primer_sumando(uint64_t y);
+
+// Block search. `bits` holds the primality of the odd numbers y0 - margen + 1,
+// y0 - margen + 3, ... (one bit each, as criba_tramo writes them) and reaches at least
+// 64 bits past y0 + 2 * cuantos - margen. `primos_margen` are the odd primes below margen.
+// Writes the first addend of y0 + 2i into sumandos[i], or 0 where it is margen or more.
+void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
+                    const std::vector<uint32_t>& primos_margen, uint32_t* sumandos);
+
+}  // namespace primos

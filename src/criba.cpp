@@ -1,0 +1,70 @@
+// Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number.
+// Crossing off dominates: about n/2 * sum(1/p) bit clears for a range of n numbers.
+#include "criba.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace primos {
+
+std::vector<uint32_t> primos_impares_hasta(uint32_t limite) {
+    std::vector<uint32_t> resultado;
+    if (limite < 3) return resultado;
+    std::vector<bool> compuesto(limite + 1, false);
+    for (uint64_t n = 3; n <= limite; n += 2) {
+        if (compuesto[n]) continue;
+        resultado.push_back(static_cast<uint32_t>(n));
+        for (uint64_t m = n * n; m <= limite; m += 2 * n) compuesto[m] = true;
+    }
+    return resultado;
+}
+
+static uint32_t raiz_entera(uint64_t n) {
+    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n) --r;
+    while ((r + 1) * (r + 1) <= n) ++r;
+    return static_cast<uint32_t>(r);
+}
+
+Criba prepara_criba(int64_t inicio, uint64_t maximo) {
+    assert(inicio % 2 != 0);
+    Criba criba;
+    criba.inicio = inicio;
+    criba.primos = primos_impares_hasta(raiz_entera(maximo));
+    criba.multiplo.reserve(criba.primos.size());
+    for (uint32_t p : criba.primos) {
+        const int64_t primo = p;
+        // First odd multiple of p that is >= inicio, and never below p * p.
+        int64_t m = primo * primo;
+        if (inicio > m) {
+            m = (inicio + primo - 1) / primo * primo;
+            if (m % 2 == 0) m += primo;
+        }
+        criba.multiplo.push_back(m);
+    }
+    return criba;
+}
+
+void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras) {
+    const int64_t inicio = criba.inicio;
+    const uint64_t cuantos = 64 * static_cast<uint64_t>(palabras);
+    const int64_t fin = inicio + 2 * static_cast<int64_t>(cuantos);  // first odd number after
+    std::fill(bits, bits + palabras, ~uint64_t{0});
+    // 1 and everything below it are not prime.
+    for (int64_t n = inicio; n <= 1 && n < fin; n += 2) {
+        const auto i = static_cast<uint64_t>((n - inicio) / 2);
+        bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+    }
+    for (std::size_t k = 0; k < criba.primos.size(); ++k) {
+        int64_t m = criba.multiplo[k];
+        if (m >= fin) continue;
+        const uint64_t paso = criba.primos[k];  // consecutive odd multiples are p indices apart
+        uint64_t i = static_cast<uint64_t>(m - inicio) / 2;
+        for (; i < cuantos; i += paso) bits[i / 64] &= ~(uint64_t{1} << (i % 64));
+        criba.multiplo[k] = inicio + 2 * static_cast<int64_t>(i);
+    }
+    criba.inicio = fin;
+}
+
+}  // namespace primos

@@ -1,0 +1,29 @@
+// The dialogue: prompt, count, fixed lines for 4 and 6, then the searched lines.
+#include "dialogo.hpp"
+
+#include "listado.hpp"
+
+namespace primos {
+
+static_assert(sizeof(int) == sizeof(int32_t), "the count is read as a 32-bit int");
+
+int32_t lee_cuenta(std::istream& entrada) {
+    int32_t cuenta = 0;
+    entrada >> cuenta;
+    return cuenta;
+}
+
+void lista_resultados(int32_t cuenta, Salida& salida) {
+    if (cuenta > 0 && !vuelca(salida, "4 = 2 + 2\n")) return;
+    if (cuenta > 1 && !vuelca(salida, "6 = 3 + 3\n")) return;
+    // The k-th line (from 1) is for the even number 2k + 2; 64 bits hold 2 * INT32_MAX + 2.
+    if (cuenta > 2) lista_pares(8, 2 * static_cast<uint64_t>(cuenta) + 2, salida);
+}
+
+void ejecuta(std::istream& entrada, Salida& salida) {
+    // The prompt goes out in its own write, before the read waits for the count.
+    if (!vuelca(salida, "Numero de resultados: ")) return;
+    lista_resultados(lee_cuenta(entrada), salida);
+}
+
+}  // namespace primos

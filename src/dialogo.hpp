@@ -1,0 +1,23 @@
+// The dialogue with the user: the prompt, the count, the two fixed opening lines and the
+// listing of the further even numbers.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+
+#include "salida.hpp"
+
+namespace primos {
+
+// Reads the count as the standard formatted int read does: leading white space skipped,
+// optional sign, digits up to the first other character; 0 when no number starts there,
+// clamped to the 32-bit limits when out of range.
+int32_t lee_cuenta(std::istream& entrada);
+
+// Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0).
+void lista_resultados(int32_t cuenta, Salida& salida);
+
+// Prompts for the count on `salida`, reads it from `entrada` and writes the listing.
+void ejecuta(std::istream& entrada, Salida& salida);
+
+}  // namespace primos

@@ -1,0 +1,23 @@
+// The listing: result lines for a run of consecutive even numbers, in ascending order.
+// Sieve a window, search a block, format it, write it; memory stays the same for any run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "salida.hpp"
+
+namespace primos {
+
+// Even numbers handled per block. Output per block is at most about 27 bytes a line.
+inline constexpr std::size_t pares_por_bloque = 32768;
+
+// Writes the result line for one even y >= 8, found by trial division.
+// The simple path: the block listing gives the same line.
+void primos(uint64_t y, Salida& salida);
+
+// Writes the result lines for the even numbers primero, primero + 2, ..., ultimo.
+// primero is even and >= 8; ultimo <= 2^32. Stops at the first failed write.
+void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida);
+
+}  // namespace primos

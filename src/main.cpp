@@ -1,0 +1,17 @@
+// primos: lists every even number from 4 on as the sum of two primes, the first one the
+// smallest that works. Asks for the count, writes the list, then waits for a key.
+#include <iostream>
+
+#include "desenlace.hpp"
+#include "dialogo.hpp"
+#include "plataforma.hpp"
+
+int main() {
+    primos::prepara_plataforma();
+    primos::Salida salida = primos::salida_estandar();
+    primos::ejecuta(std::cin, salida);
+    const primos::Desenlace fin = primos::desenlace(salida.error);
+    if (!fin.mensaje.empty()) primos::escribe_error(fin.mensaje);
+    primos::espera_tecla();
+    return fin.estado;
+}

@@ -1,0 +1,23 @@
+// What differs between platforms: the standard streams at the system level and the final
+// wait for a key. One implementation file per platform is chosen at build time.
+#pragma once
+
+#include <string_view>
+
+#include "salida.hpp"
+
+namespace primos {
+
+// Called once at start: a reader that goes away becomes a write error, not a signal.
+void prepara_plataforma();
+
+// Standard output, written with system calls and no buffering of its own.
+Salida salida_estandar();
+
+// Writes a line to standard error; failures are ignored, there is nowhere left to report.
+void escribe_error(std::string_view texto);
+
+// The final wait: returns after the person at the console has pressed a key.
+void espera_tecla();
+
+}  // namespace primos

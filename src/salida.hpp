@@ -1,0 +1,26 @@
+// Where the program's text goes: a write function and the first error it met.
+// Once a write has failed nothing more is written, so a listing stops at its first error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace primos {
+
+struct Salida {
+    // Writes all the bytes, or returns the error number (errno) of the failure; 0 is success.
+    int (*escribe)(void* contexto, const char* datos, std::size_t bytes) = nullptr;
+    void* contexto = nullptr;
+    bool terminal = false;  // the text goes to a person at a terminal
+    int error = 0;          // first failed write's error number, 0 while all went well
+};
+
+// Writes the bytes unless an earlier write failed. Returns false once anything has failed.
+bool vuelca(Salida& salida, const char* datos, std::size_t bytes);
+bool vuelca(Salida& salida, std::string_view texto);
+
+// A Salida that appends to a string, for tests and the fuzzer.
+Salida salida_en_memoria(std::string& destino);
+
+}  // namespace primos

@@ -1,0 +1,85 @@
+// Child process with pipes on its three standard streams, read with poll until both output
+// pipes close or the time runs out.
+#include "proceso.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace prueba {
+
+Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,
+                           const Opciones& opciones) {
+    int tubo_entrada[2], tubo_salida[2], tubo_error[2];
+    if (pipe2(tubo_entrada, O_CLOEXEC) || pipe2(tubo_salida, O_CLOEXEC) || pipe2(tubo_error, O_CLOEXEC))
+        throw std::runtime_error("pipe");
+    const pid_t hijo = fork();
+    if (hijo < 0) throw std::runtime_error("fork");
+    if (hijo == 0) {
+        dup2(tubo_entrada[0], 0);
+        if (opciones.archivo_salida != nullptr) {
+            const int archivo = open(opciones.archivo_salida, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(archivo, 1);
+        } else {
+            dup2(tubo_salida[1], 1);
+        }
+        dup2(tubo_error[1], 2);
+        signal(SIGPIPE, SIG_DFL);
+        execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(tubo_entrada[0]);
+    close(tubo_salida[1]);
+    close(tubo_error[1]);
+    // Inputs are small: they fit in the pipe, so writing them all at once cannot block.
+    signal(SIGPIPE, SIG_IGN);
+    if (!entrada.empty() && write(tubo_entrada[1], entrada.data(), entrada.size()) < 0) {
+        // The child may have ended already; what it wrote still tells.
+    }
+    close(tubo_entrada[1]);
+
+    Resultado resultado;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(opciones.segundos_max);
+    int abiertos[2] = {tubo_salida[0], tubo_error[0]};
+    std::string* destinos[2] = {&resultado.salida, &resultado.error};
+    while (abiertos[0] >= 0 || abiertos[1] >= 0) {
+        pollfd esperados[2] = {{abiertos[0], POLLIN, 0}, {abiertos[1], POLLIN, 0}};
+        const auto quedan = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limite - std::chrono::steady_clock::now());
+        if (quedan.count() <= 0 || poll(esperados, 2, static_cast<int>(quedan.count())) == 0) {
+            resultado.a_tiempo = false;
+            kill(hijo, SIGKILL);
+            break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (abiertos[k] < 0 || esperados[k].revents == 0) continue;
+            char bloque[65536];
+            const ssize_t leidos = read(abiertos[k], bloque, sizeof bloque);
+            if (leidos <= 0) {
+                close(abiertos[k]);
+                abiertos[k] = -1;
+                continue;
+            }
+            destinos[k]->append(bloque, static_cast<std::size_t>(leidos));
+            if (k == 0 && resultado.salida.size() >= opciones.bytes_a_leer) {
+                resultado.salida.resize(opciones.bytes_a_leer);
+                close(abiertos[0]);  // the reader goes away, as `head` does
+                abiertos[0] = -1;
+            }
+        }
+    }
+    for (int descriptor : abiertos)
+        if (descriptor >= 0) close(descriptor);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    if (WIFEXITED(estado)) resultado.estado = WEXITSTATUS(estado);
+    if (WIFSIGNALED(estado)) resultado.senal = WTERMSIG(estado);
+    return resultado;
+}
+
+}  // namespace prueba

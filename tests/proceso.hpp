@@ -1,0 +1,26 @@
+// Runs the real program as a child process with a given standard input and captures what
+// it writes, its exit status and the signal that ended it, if any.
+#pragma once
+
+#include <string>
+
+namespace prueba {
+
+struct Opciones {
+    std::size_t bytes_a_leer = std::string::npos;  // close the output pipe after this many bytes
+    const char* archivo_salida = nullptr;          // standard output to this file instead
+    int segundos_max = 120;                        // killed after this long
+};
+
+struct Resultado {
+    std::string salida;
+    std::string error;
+    int estado = -1;   // exit status, -1 when ended by a signal
+    int senal = 0;     // signal that ended it, 0 if none
+    bool a_tiempo = true;
+};
+
+Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,
+                           const Opciones& opciones = {});
+
+}  // namespace prueba

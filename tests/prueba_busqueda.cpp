@@ -1,0 +1,120 @@
+// The fast listing against the original brute-force search, line by line, for every even
+// number up to 6002, and the one-number search against both.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "listado.hpp"
+#include "referencia.hpp"
+
+namespace {
+
+std::string lista_en_memoria(uint64_t primero, uint64_t ultimo) {
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    primos::lista_pares(primero, ultimo, salida);
+    return texto;
+}
+
+std::string linea_simple(uint64_t y) {
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    primos::primos(y, salida);
+    return texto;
+}
+
+// The brute-force search costs about y^2 per number, so the range is cut into slices that
+// ctest runs in parallel.
+struct Tramo {
+    int32_t desde, hasta;
+};
+
+class ContraLaBusquedaLiteral : public testing::TestWithParam<Tramo> {};
+
+TEST_P(ContraLaBusquedaLiteral, CadaLineaCoincide) {
+    const Tramo tramo = GetParam();
+    // The listing starts at 8, as the program's does, so the window begins where it does there.
+    const std::string listado = lista_en_memoria(8, static_cast<uint64_t>(tramo.hasta));
+    std::size_t desde = 0;
+    for (int32_t y = 8; y <= tramo.hasta; y += 2) {
+        const std::size_t fin = listado.find('\n', desde) + 1;
+        const std::string linea = listado.substr(desde, fin - desde);
+        desde = fin;
+        if (y < tramo.desde) continue;
+        const std::string esperada = referencia::primos_literal(y);
+        ASSERT_EQ(linea, esperada) << "listing, y = " << y;
+        ASSERT_EQ(linea_simple(static_cast<uint64_t>(y)), esperada) << "one-number search, y = " << y;
+    }
+    EXPECT_EQ(desde, listado.size());
+}
+
+#ifdef PRIMOS_LITERAL_HASTA
+constexpr int32_t literal_hasta = PRIMOS_LITERAL_HASTA;
+#else
+constexpr int32_t literal_hasta = 6002;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Tramos, ContraLaBusquedaLiteral,
+    testing::Values(Tramo{8, literal_hasta * 3 / 8}, Tramo{literal_hasta * 3 / 8 + 1, literal_hasta * 5 / 8},
+                    Tramo{literal_hasta * 5 / 8 + 1, literal_hasta * 13 / 16},
+                    Tramo{literal_hasta * 13 / 16 + 1, literal_hasta}),
+    [](const testing::TestParamInfo<Tramo>& info) {
+        std::string nombre = "y";  // built step by step: GCC 12 warns wrongly on a + chain here
+        nombre += std::to_string(info.param.desde);
+        nombre += "a";
+        nombre += std::to_string(info.param.hasta);
+        return nombre;
+    });
+
+struct Caso {
+    uint64_t y;
+    const char* linea;
+    const char* motivo;
+};
+
+class LineasConocidas : public testing::TestWithParam<Caso> {};
+
+TEST_P(LineasConocidas, ListadoYBusquedaSimple) {
+    const Caso caso = GetParam();
+    EXPECT_EQ(lista_en_memoria(caso.y, caso.y), caso.linea) << caso.motivo;
+    EXPECT_EQ(linea_simple(caso.y), caso.linea) << caso.motivo;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, LineasConocidas,
+    testing::Values(
+        Caso{8, "8 = 3 + 5\n", "first candidate 3 succeeds at 5"},
+        Caso{10, "10 = 3 + 7\n", "3 + 7 comes before 5 + 5"},
+        Caso{12, "12 = 5 + 7\n", "9 is composite, 4 is skipped"},
+        Caso{14, "14 = 3 + 11\n", ""},
+        Caso{18, "18 = 5 + 13\n", ""},
+        Caso{30, "30 = 7 + 23\n", "first line with first addend 7"},
+        Caso{98, "98 = 19 + 79\n", "9 is not prime although 89 is"},
+        Caso{122, "122 = 13 + 109\n", "9 is not prime although 113 is"},
+        Caso{128, "128 = 19 + 109\n", "15 is not prime although 113 is"},
+        Caso{1847133842, "1847133842 = 1861 + 1847131981\n", "record first addend, far out"},
+        Caso{2147483648, "2147483648 = 19 + 2147483629\n", "2^31: past the signed 32-bit range"},
+        Caso{2147483650, "2147483650 = 3 + 2147483647\n", "second addend is 2^31 - 1"},
+        Caso{4294967296, "4294967296 = 5 + 4294967291\n", "2^32: the last even number listed"}),
+    [](const testing::TestParamInfo<Caso>& info) { return std::to_string(info.param.y); });
+
+TEST(Listado, BloquesConsecutivosSinHuecos) {
+    // Three blocks and a bit, from a start that is not 8: every line follows the one before.
+    const uint64_t primero = 1000000;
+    const uint64_t ultimo = primero + 2 * (3 * primos::pares_por_bloque + 17);
+    const std::string listado = lista_en_memoria(primero, ultimo);
+    uint64_t esperado = primero;
+    for (std::size_t desde = 0; desde < listado.size(); esperado += 2) {
+        const std::size_t fin = listado.find('\n', desde);
+        ASSERT_EQ(std::stoull(listado.substr(desde, fin - desde)), esperado);
+        desde = fin + 1;
+    }
+    EXPECT_EQ(esperado, ultimo + 2);
+}
+
+TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {
+    EXPECT_EQ(lista_en_memoria(10, 8), "");
+}
+
+}  // namespace
