@@ -1,6 +1,11 @@
 // Result lines: "y = a + b\n" in plain decimal, one at a time or a block at a time.
+// A block's lines share their leading digits: y and y - a differ from one line to the next
+// only in the last four digits (while a <= y mod 10^4), so the fast path formats just those
+// and copies the rest; any other line takes the general path.
 #include "linea.hpp"
 
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 
@@ -22,12 +27,103 @@ std::size_t escribe_linea(char* destino, uint64_t y, uint64_t a, uint64_t b) {
     return static_cast<std::size_t>(p - destino);
 }
 
+namespace {
+
+constexpr uint32_t diez_mil = 10000;
+constexpr uint32_t limite_medio = 10000;  // first addends with a ready-made middle text
+
+// "00" to "99".
+constexpr std::array<char, 200> dos_cifras = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// The last four digits, zero-padded, stored at destino.
+inline void cuatro_cifras(char* destino, uint32_t valor) {
+    const uint32_t alto = valor / 100;
+    std::memcpy(destino, &dos_cifras[2 * alto], 2);
+    std::memcpy(destino + 2, &dos_cifras[2 * (valor - 100 * alto)], 2);
+}
+
+// Digits of a number, padded to 16 bytes so that a fixed-size copy can move them.
+struct Cifras {
+    char texto[16];
+    std::size_t largo;
+};
+
+Cifras cifras_de(uint64_t valor) {
+    Cifras c{};
+    c.largo = static_cast<std::size_t>(std::to_chars(c.texto, c.texto + 16, valor).ptr - c.texto);
+    return c;
+}
+
+// " = a + " for the odd first addend a, indexed by a / 2.
+struct Medio {
+    char texto[15];
+    uint8_t largo;
+};
+
+constexpr std::array<Medio, limite_medio / 2> medios = [] {
+    std::array<Medio, limite_medio / 2> t{};
+    for (uint32_t a = 1; a < limite_medio; a += 2) {
+        Medio& m = t[a / 2];
+        char cifras[4];
+        int n = 0;
+        for (uint32_t v = a; v != 0; v /= 10) cifras[n++] = static_cast<char>('0' + v % 10);
+        int k = 0;
+        m.texto[k++] = ' ', m.texto[k++] = '=', m.texto[k++] = ' ';
+        while (n > 0) m.texto[k++] = cifras[--n];
+        m.texto[k++] = ' ', m.texto[k++] = '+', m.texto[k++] = ' ';
+        m.largo = static_cast<uint8_t>(k);
+    }
+    return t;
+}();
+
+}  // namespace
+
 std::size_t escribe_bloque(char* destino, uint64_t y0, const uint32_t* sumandos,
                            std::size_t cuantos) {
     char* p = destino;
-    for (std::size_t i = 0; i < cuantos; ++i) {
+    std::size_t i = 0;
+    // Below 10^4 there are no shared leading digits: general path.
+    for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) {
         const uint64_t y = y0 + 2 * i;
         p += escribe_linea(p, y, sumandos[i], y - sumandos[i]);
+    }
+    if (i == cuantos) return static_cast<std::size_t>(p - destino);
+
+    uint64_t y = y0 + 2 * i;
+    Cifras alto = cifras_de(y / diez_mil);
+    auto bajo = static_cast<uint32_t>(y % diez_mil);
+    for (; i < cuantos; ++i, y += 2) {
+        const uint32_t a = sumandos[i];
+        if (a <= bajo && a < limite_medio) {
+            // Every copy below is a fixed size; the line's room covers what spills over.
+            assert(a % 2 == 1);  // first addends are odd primes
+            const Medio& medio = medios[a / 2];
+            std::memcpy(p, alto.texto, 16);
+            p += alto.largo;
+            cuatro_cifras(p, bajo);
+            std::memcpy(p + 4, medio.texto, 16);
+            p += 4 + medio.largo;
+            std::memcpy(p, alto.texto, 16);
+            p += alto.largo;
+            cuatro_cifras(p, bajo - a);
+            p[4] = '\n';
+            p += 5;
+        } else {
+            // y - a borrows from the leading digits (or a is unusually large).
+            p += escribe_linea(p, y, a, y - a);
+        }
+        bajo += 2;
+        if (bajo == diez_mil) {
+            bajo = 0;
+            alto = cifras_de((y + 2) / diez_mil);
+        }
     }
     return static_cast<std::size_t>(p - destino);
 }
