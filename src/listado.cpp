@@ -1,10 +1,13 @@
-// The listing driver: keeps a sieve window that slides along the even numbers, and for
-// each block searches the first addends, formats the lines and writes them in one call.
+// The listing driver: each thread keeps a sieve window that slides along the even numbers
+// a block at a time. Blocks are dealt round-robin; a thread searches and formats its own
+// blocks and writes each in one call when its turn comes, so the output stays in order.
 #include "listado.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "busqueda.hpp"
@@ -19,10 +22,36 @@ void primos(uint64_t y, Salida& salida) {
     vuelca(salida, linea, escribe_linea(linea, y, a, y - a));
 }
 
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida) {
-    assert(primero >= 8 && primero % 2 == 0);
-    if (ultimo < primero) return;
+namespace {
+
+// What the threads of one listing share.
+struct Reparto {
+    uint64_t primero;
+    uint64_t ultimo;
+    unsigned hilos;
+    Salida* salida;
+    std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next
+    std::atomic<bool> detenido{false};  // a write failed: nothing more is written
+};
+
+// Waits until block `bloque` may be written. False if the listing has stopped.
+bool espera_turno(Reparto& reparto, uint64_t bloque) {
+    for (uint64_t visto = reparto.turno.load(); visto != bloque; visto = reparto.turno.load()) {
+        if (reparto.detenido.load()) return false;
+        reparto.turno.wait(visto);
+    }
+    return !reparto.detenido.load();
+}
+
+void pasa_turno(Reparto& reparto, uint64_t bloque) {
+    reparto.turno.store(bloque + 1);
+    reparto.turno.notify_all();
+}
+
+void lista_hilo(Reparto& reparto, unsigned hilo) {
     constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
+    const uint64_t primero = reparto.primero;
+    const uint64_t ultimo = reparto.ultimo;
 
     // Window for the block that starts at y0: the odd numbers from y0 - margen + 1, that
     // is margen / 2 bits below the block and one bit per even number of the block, plus
@@ -35,20 +64,47 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida) {
     std::vector<uint32_t> sumandos(pares_por_bloque);
     std::vector<char> texto(pares_por_bloque * bytes_max_linea);
 
-    for (uint64_t y0 = primero;; y0 += 2 * pares_por_bloque) {
-        const std::size_t cuantos =
-            static_cast<std::size_t>(std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
+    for (uint64_t bloque = 0, y0 = primero;; ++bloque, y0 += 2 * pares_por_bloque) {
+        // Every thread sieves every block: the window must slide through all of them,
+        // and sieving is the cheap part.
         criba_tramo(criba, ventana.data() + palabras_margen, palabras_bloque);
-        busca_sumandos(ventana.data(), cuantos, primos_margen, sumandos.data());
-        for (std::size_t i = 0; i < cuantos; ++i)
-            if (sumandos[i] == 0) sumandos[i] = static_cast<uint32_t>(primer_sumando(y0 + 2 * i));
-        const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
-        if (!vuelca(salida, texto.data(), bytes)) return;
-        if (ultimo - y0 < 2 * pares_por_bloque) return;
+        if (bloque % reparto.hilos == hilo) {
+            const std::size_t cuantos = static_cast<std::size_t>(
+                std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
+            busca_sumandos(ventana.data(), cuantos, primos_margen, sumandos.data());
+            for (std::size_t i = 0; i < cuantos; ++i)
+                if (sumandos[i] == 0) sumandos[i] = static_cast<uint32_t>(primer_sumando(y0 + 2 * i));
+            const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
+            if (!espera_turno(reparto, bloque)) return;
+            if (!vuelca(*reparto.salida, texto.data(), bytes)) reparto.detenido.store(true);
+            pasa_turno(reparto, bloque);
+        }
+        if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
         // The block's last margen / 2 bits are the next block's bits below it.
         std::memcpy(ventana.data(), ventana.data() + palabras_bloque,
                     palabras_margen * sizeof(uint64_t));
     }
+}
+
+}  // namespace
+
+unsigned hilos_por_defecto() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos) {
+    assert(primero >= 8 && primero % 2 == 0);
+    if (ultimo < primero || salida.error != 0) return;
+    const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
+    if (hilos == 0) hilos = hilos_por_defecto();
+    hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
+
+    Reparto reparto{primero, ultimo, hilos, &salida};
+    std::vector<std::thread> otros;
+    for (unsigned hilo = 1; hilo < hilos; ++hilo)
+        otros.emplace_back(lista_hilo, std::ref(reparto), hilo);
+    lista_hilo(reparto, 0);
+    for (std::thread& hilo : otros) hilo.join();
 }
 
 }  // namespace primos

@@ -1,5 +1,6 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
-// Sieve a window, search a block, format it, write it; memory stays the same for any run.
+// Sieve a window, search a block, format it, write it; memory stays the same for any run,
+// about 1.2 MiB per thread.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,12 @@ inline constexpr std::size_t pares_por_bloque = 32768;
 // The simple path: the block listing gives the same line.
 void primos(uint64_t y, Salida& salida);
 
-// Writes the result lines for the even numbers primero, primero + 2, ..., ultimo.
-// primero is even and >= 8; ultimo <= 2^32. Stops at the first failed write.
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida);
+// Threads a listing uses when not told: one per core, at most 4.
+unsigned hilos_por_defecto();
+
+// Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
+// `hilos` threads (0: hilos_por_defecto()). primero is even and >= 8; ultimo <= 2^32.
+// Stops at the first failed write.
+void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0);
 
 }  // namespace primos

@@ -99,11 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{4294967296, "4294967296 = 5 + 4294967291\n", "2^32: the last even number listed"}),
     [](const testing::TestParamInfo<Caso>& info) { return std::to_string(info.param.y); });
 
+std::string lista_con_hilos(uint64_t primero, uint64_t ultimo, unsigned hilos) {
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    primos::lista_pares(primero, ultimo, salida, hilos);
+    return texto;
+}
+
 TEST(Listado, BloquesConsecutivosSinHuecos) {
     // Three blocks and a bit, from a start that is not 8: every line follows the one before.
     const uint64_t primero = 1000000;
     const uint64_t ultimo = primero + 2 * (3 * primos::pares_por_bloque + 17);
-    const std::string listado = lista_en_memoria(primero, ultimo);
+    const std::string listado = lista_con_hilos(primero, ultimo, 1);
     uint64_t esperado = primero;
     for (std::size_t desde = 0; desde < listado.size(); esperado += 2) {
         const std::size_t fin = listado.find('\n', desde);
@@ -111,6 +118,37 @@ TEST(Listado, BloquesConsecutivosSinHuecos) {
         desde = fin + 1;
     }
     EXPECT_EQ(esperado, ultimo + 2);
+    // Any number of threads writes the same bytes in the same order.
+    for (unsigned hilos : {2u, 3u, 4u, 7u}) EXPECT_EQ(lista_con_hilos(primero, ultimo, hilos), listado) << hilos;
+}
+
+// A sink that fails at its n-th write and counts the writes tried after that.
+struct Fallida {
+    int buenas;
+    int intentos_tras_fallo = 0;
+};
+
+int escribe_hasta_fallar(void* contexto, const char*, std::size_t) {
+    auto* fallida = static_cast<Fallida*>(contexto);
+    if (fallida->buenas > 0) {
+        --fallida->buenas;
+        return 0;
+    }
+    ++fallida->intentos_tras_fallo;
+    return 5;
+}
+
+TEST(Listado, TrasUnaEscrituraFallidaNingunHiloEscribe) {
+    for (unsigned hilos : {1u, 2u, 3u}) {
+        for (int buenas : {0, 1, 4}) {
+            Fallida fallida{buenas};
+            primos::Salida salida{escribe_hasta_fallar, &fallida};
+            primos::lista_pares(8, 8 + 2 * 10 * primos::pares_por_bloque, salida, hilos);
+            EXPECT_EQ(salida.error, 5);
+            EXPECT_EQ(fallida.buenas, 0);
+            EXPECT_EQ(fallida.intentos_tras_fallo, 1) << hilos << " threads, " << buenas << " good writes";
+        }
+    }
 }
 
 TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {
