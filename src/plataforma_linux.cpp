@@ -1,8 +1,10 @@
 // Linux: the standard streams through write(2), and the final wait, which the program does
 // itself because the shell has no pause command. Signals that arrive during the wait are
 // read from a signalfd, so the terminal is restored before the program stops or ends.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,7 +37,15 @@ static int escribe_salida_estandar(void*, const char* datos, std::size_t bytes) 
 
 void prepara_plataforma() { std::signal(SIGPIPE, SIG_IGN); }
 
+// Bytes a pipe on standard output is asked to hold: with the default 64 KiB the reader and
+// the writer take turns far more often. Chosen with:
+//   echo 100000000 | primos | cat > /dev/null   (64 KiB: 2.6 s; 1 MiB: 1.2 s, medians of 5)
+static constexpr int bytes_tubo = 1 << 20;
+
 Salida salida_estandar() {
+    struct stat estado {};
+    if (fstat(STDOUT_FILENO, &estado) == 0 && S_ISFIFO(estado.st_mode))
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, bytes_tubo);  // a refusal only costs speed
     Salida salida;
     salida.escribe = escribe_salida_estandar;
     salida.terminal = ::isatty(STDOUT_FILENO) == 1;
