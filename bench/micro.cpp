@@ -34,7 +34,7 @@ struct Bloque {
 
 Bloque prepara_bloque() {
     Bloque bloque{std::vector<uint64_t>(primos::palabras_margen + palabras + 1),
-                  primos::primos_impares_hasta(primos::margen - 1)};
+                  primos::primos_busqueda()};
     primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
     primos::criba_tramo(criba, bloque.ventana.data(), primos::palabras_margen + palabras);
     return bloque;

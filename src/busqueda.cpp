@@ -6,6 +6,8 @@
 #include <bit>
 #include <cassert>
 
+#include "criba.hpp"
+
 namespace primos {
 
 bool es_primo(uint64_t n) {
@@ -30,21 +32,48 @@ static inline uint64_t extrae64(const uint64_t* bits, std::size_t posicion) {
     return (bits[palabra] >> desplazamiento) | ((bits[palabra + 1] << 1) << (63 - desplazamiento));
 }
 
+// The hits of one group of eight primes: which even numbers each prime resolves first.
+struct Grupo {
+    uint64_t resueltos;  // numbers resolved by some prime of the group
+    uint64_t indice[3];  // bit k of the index (0 to 7) within the group of each resolving prime
+};
+
+// One shift and one AND per prime; no branch, so a word costs one misprediction per group.
+static inline Grupo prueba_grupo(const uint64_t* bits, std::size_t base, const uint32_t* primos,
+                                 uint64_t& pendientes) {
+    uint64_t h[8];
+    for (int k = 0; k < 8; ++k) {
+        // y - p for y = y0 + 2 * (base + i) sits at bit base + i + (margen - 1 - p) / 2.
+        h[k] = pendientes & extrae64(bits, base + (margen - 1 - primos[k]) / 2);
+        pendientes ^= h[k];
+    }
+    return {h[0] | h[1] | h[2] | h[3] | h[4] | h[5] | h[6] | h[7],
+            {h[1] | h[3] | h[5] | h[7], h[2] | h[3] | h[6] | h[7], h[4] | h[5] | h[6] | h[7]}};
+}
+
 void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
                     const std::vector<uint32_t>& primos_margen, uint32_t* sumandos) {
+    assert(primos_margen.size() % 8 == 0);
     for (std::size_t base = 0; base < cuantos; base += 64) {
         const std::size_t resto = cuantos - base;
         uint64_t pendientes = resto >= 64 ? ~uint64_t{0} : (uint64_t{1} << resto) - 1;
         for (std::size_t i = 0; i < 64 && i < resto; ++i) sumandos[base + i] = 0;
-        for (uint32_t p : primos_margen) {
-            // y - p for y = y0 + 2 * (base + i) sits at bit base + i + (margen - 1 - p) / 2.
-            uint64_t aciertos = pendientes & extrae64(bits, base + (margen - 1 - p) / 2);
-            pendientes &= ~aciertos;
-            for (; aciertos != 0; aciertos &= aciertos - 1)
-                sumandos[base + static_cast<std::size_t>(std::countr_zero(aciertos))] = p;
-            if (pendientes == 0) break;
+        for (std::size_t g = 0; g < primos_margen.size() && pendientes != 0; g += 8) {
+            const Grupo grupo = prueba_grupo(bits, base, &primos_margen[g], pendientes);
+            for (uint64_t r = grupo.resueltos; r != 0; r &= r - 1) {
+                const int j = std::countr_zero(r);
+                const auto k = ((grupo.indice[0] >> j) & 1) | (((grupo.indice[1] >> j) & 1) << 1) |
+                               (((grupo.indice[2] >> j) & 1) << 2);
+                sumandos[base + static_cast<std::size_t>(j)] = primos_margen[g + k];
+            }
         }
     }
+}
+
+std::vector<uint32_t> primos_busqueda() {
+    std::vector<uint32_t> primos = primos_impares_hasta(margen - 1);
+    primos.resize(primos.size() / 8 * 8);
+    return primos;
 }
 
 }  // namespace primos

@@ -9,8 +9,8 @@
 
 namespace primos {
 
-// Width of the window below each even number that the block search looks into: it finds
-// every first addend p < margen. The largest first addend for y <= 2^32 is 1861.
+// Width of the window below each even number that the block search looks into. The
+// largest first addend for y <= 2^32 is 1861.
 inline constexpr uint32_t margen = 2048;
 inline constexpr std::size_t palabras_margen = margen / 2 / 64;
 
@@ -20,11 +20,15 @@ bool es_primo(uint64_t n);
 // The first addend for one even y >= 8, by trial division.
 uint64_t primer_sumando(uint64_t y);
 
+// The primes the block search tries, in ascending order: the odd primes below margen, as
+// many as fill whole groups of eight (3 to 2011).
+std::vector<uint32_t> primos_busqueda();
+
 // Block search. `bits` holds the primality of the odd numbers y0 - margen + 1,
 // y0 - margen + 3, ... (one bit each, as criba_tramo writes them) and reaches at least
-// 64 bits past y0 + 2 * cuantos - margen. `primos_margen` are the odd primes below margen.
-// Writes the first addend of y0 + 2i into sumandos[i], or 0 where it is margen or more.
-void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
-                    const std::vector<uint32_t>& primos_margen, uint32_t* sumandos);
+// 64 bits past y0 + 2 * cuantos - margen. `primos` comes from primos_busqueda().
+// Writes the first addend of y0 + 2i into sumandos[i], or 0 where none of `primos` is.
+void busca_sumandos(const uint64_t* bits, std::size_t cuantos, const std::vector<uint32_t>& primos,
+                    uint32_t* sumandos);
 
 }  // namespace primos

@@ -60,7 +60,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
     Criba criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
     criba_tramo(criba, ventana.data(), palabras_margen);
 
-    const std::vector<uint32_t> primos_margen = primos_impares_hasta(margen - 1);
+    const std::vector<uint32_t> primos_margen = primos_busqueda();
     std::vector<uint32_t> sumandos(pares_por_bloque);
     std::vector<char> texto(pares_por_bloque * bytes_max_linea);
 
