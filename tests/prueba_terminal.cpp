@@ -1,13 +1,11 @@
 // The final wait at a terminal, driven through a pseudo-terminal: it waits for a fresh key,
-// shows its message where the person sees it, and leaves the terminal settings as they were,
-// also when a signal ends the program during the wait.
+// shows its message where the person sees it, and leaves the terminal settings as they were.
+// Signals at a terminal are in prueba_senales.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -53,36 +51,5 @@ TEST(Terminal, ConLaSalidaRedirigidaElMensajeVaAErrorEstandar) {
     EXPECT_EQ(salida, "Numero de resultados: 4 = 2 + 2\n6 = 3 + 3\n") << "the listing alone";
     EXPECT_EQ(t.pantalla.find("4 = 2 + 2"), std::string::npos);
 }
-
-struct Interrupcion {
-    const char* teclas;  // typed at the terminal, or nullptr to send `senal` with kill
-    int senal;
-};
-
-class SenalDuranteLaEspera : public testing::TestWithParam<Interrupcion> {};
-
-TEST_P(SenalDuranteLaEspera, RestauraLaTerminalYTerminaPorLaSenal) {
-    Terminal t;
-    arranca(t, programa);
-    const termios antes = ajustes(t);
-    teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, mensaje));
-    if (GetParam().teclas != nullptr) {
-        teclea(t, GetParam().teclas);
-    } else {
-        kill(t.hijo, GetParam().senal);
-    }
-    const int estado = espera_fin(t);
-    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == GetParam().senal) << estado;
-    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteLaEspera,
-                         testing::Values(Interrupcion{"\x03", SIGINT}, Interrupcion{nullptr, SIGTERM},
-                                         Interrupcion{nullptr, SIGHUP}),
-                         [](const testing::TestParamInfo<Interrupcion>& info) {
-                             return std::string(strsignal(info.param.senal)).substr(0, 4) +
-                                    (info.param.teclas ? "Teclado" : "Kill");
-                         });
 
 }  // namespace
