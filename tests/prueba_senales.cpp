@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,6 +27,8 @@ struct Interrupcion {
     const char* nombre;
 };
 
+void PrintTo(const Interrupcion& como, std::ostream* destino) { *destino << como.nombre; }
+
 void interrumpe(const Terminal& t, const Interrupcion& como) {
     if (como.teclas != nullptr) {
         teclea(t, como.teclas);
@@ -38,7 +41,7 @@ const Interrupcion control_c{"\x03", SIGINT, "CtrlC"};
 const Interrupcion sigterm{nullptr, SIGTERM, "Sigterm"};
 const Interrupcion sighup{nullptr, SIGHUP, "Sighup"};
 
-class SenalDuranteElListado : public testing::TestWithParam<std::tuple<const char*, Interrupcion>> {};
+class SenalDuranteElListado : public testing::TestWithParam<std::tuple<std::string, Interrupcion>> {};
 
 // The listing keeps the default dispositions, so the signal ends it wherever it is: in
 // the search or in a write to a terminal that is slow to take the text. The test reads the
@@ -49,7 +52,7 @@ TEST_P(SenalDuranteElListado, TerminaEnseguidaPorLaSenal) {
     arranca(t, programa);
     const termios antes = ajustes(t);
     ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
-    teclea(t, std::string(cuenta) + "\n");
+    teclea(t, cuenta + "\n");
     ASSERT_TRUE(espera_bytes(t, 1 << 20)) << "the listing is under way";
 
     const auto enviada = std::chrono::steady_clock::now();
@@ -66,7 +69,7 @@ TEST_P(SenalDuranteElListado, TerminaEnseguidaPorLaSenal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteElListado,
-                         testing::Combine(testing::Values("100000000", "2147483647"),
+                         testing::Combine(testing::Values(std::string("100000000"), std::string("2147483647")),
                                           testing::Values(control_c, sigterm)),
                          [](const auto& info) {
                              return std::string(std::get<1>(info.param).nombre) + "_" + std::get<0>(info.param);
