@@ -15,6 +15,9 @@ namespace prueba {
 
 Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,
                            const Opciones& opciones) {
+    std::vector<char*> argv{const_cast<char*>(programa.c_str())};
+    for (const std::string& argumento : opciones.argumentos) argv.push_back(const_cast<char*>(argumento.c_str()));
+    argv.push_back(nullptr);
     int tubo_entrada[2], tubo_salida[2], tubo_error[2];
     if (pipe2(tubo_entrada, O_CLOEXEC) || pipe2(tubo_salida, O_CLOEXEC) || pipe2(tubo_error, O_CLOEXEC))
         throw std::runtime_error("pipe");
@@ -30,7 +33,7 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
         }
         dup2(tubo_error[1], 2);
         signal(SIGPIPE, SIG_DFL);
-        execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+        execv(programa.c_str(), argv.data());
         _exit(127);
     }
     close(tubo_entrada[0]);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace prueba {
 
 struct Opciones {
+    std::vector<std::string> argumentos;           // command-line arguments after the name
     std::size_t bytes_a_leer = std::string::npos;  // close the output pipe after this many bytes
     const char* archivo_salida = nullptr;          // standard output to this file instead
     int segundos_max = 120;                        // killed after this long
