@@ -1,0 +1,34 @@
+# Prints the table of medians and ratios from the hyperfine JSON files that bench/run wrote.
+import json, os, sys
+
+carpeta = sys.argv[1]
+def medianas(nombre):
+    ruta = os.path.join(carpeta, nombre + ".json")
+    if not os.path.exists(ruta):
+        return None
+    resultados = json.load(open(ruta))["results"]
+    return [(r["command"], r["median"], r["min"], r["max"]) for r in resultados]
+
+filas = [
+    ("computo", "count 10^8 to /dev/null vs libprimesieve + to_chars", 0.25),
+    ("tubo", "count 10^8 into | cat vs dd of the same bytes into | cat", 1.15),
+    ("archivo", "count 10^8 into a file vs dd of the same bytes into a file", 1.15),
+    ("gp", "count 10^5 to /dev/null vs PARI/GP", None),
+    ("literal", "count 2000 to /dev/null vs the brute-force search", None),
+]
+print(f"{'comparison':62} {'primos s (min-max)':22} {'peer s (min-max)':24} {'ratio':>7} {'goal':>6}")
+for nombre, texto, meta in filas:
+    m = medianas(nombre)
+    if m is None:
+        continue
+    (_, a, amin, amax), (_, b, bmin, bmax) = m
+    objetivo = f"<={meta}" if meta else ""
+    print(f"{texto:62} {a:7.3f} ({amin:.3f}-{amax:.3f}) {b:9.3f} ({bmin:.3f}-{bmax:.3f}) {a / b:7.3f} {objetivo:>6}")
+completo, computo = medianas("completo"), medianas("computo")
+if completo and computo:
+    lineas = 2147483647
+    tasa = lineas / completo[0][1]
+    tasa_computo = 1e8 / computo[0][1]
+    print(f"count 2147483647 to /dev/null: {completo[0][1]:.2f} s ({completo[0][2]:.2f}-{completo[0][3]:.2f}),"
+          f" {tasa / 1e6:.0f} M lines/s; count 10^8: {tasa_computo / 1e6:.0f} M lines/s"
+          f" (ratio of rates {tasa / tasa_computo:.2f})")
