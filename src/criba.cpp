@@ -67,4 +67,17 @@ void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras) {
     criba.inicio = fin;
 }
 
+void salta_tramo(Criba& criba, std::size_t palabras) {
+    const int64_t fin = criba.inicio + 2 * 64 * static_cast<int64_t>(palabras);
+    for (std::size_t k = 0; k < criba.primos.size(); ++k) {
+        const int64_t m = criba.multiplo[k];
+        if (m >= fin) continue;
+        // The first odd multiple at or past fin; the distance fits 32 bits.
+        const uint32_t doble = 2 * criba.primos[k];
+        const auto distancia = static_cast<uint32_t>(fin - m);
+        criba.multiplo[k] = m + static_cast<int64_t>((distancia + doble - 1) / doble * doble);
+    }
+    criba.inicio = fin;
+}
+
 }  // namespace primos

@@ -27,4 +27,8 @@ Criba prepara_criba(int64_t inicio, uint64_t maximo);
 // exactly when inicio + 2i is prime. Numbers below 3 are never prime here.
 void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras);
 
+// Moves the stream past the next 64 * `palabras` odd numbers without sieving them
+// (a division per base prime instead of crossing off). palabras < 2^24.
+void salta_tramo(Criba& criba, std::size_t palabras);
+
 }  // namespace primos

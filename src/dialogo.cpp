@@ -13,17 +13,17 @@ int32_t lee_cuenta(std::istream& entrada) {
     return cuenta;
 }
 
-void lista_resultados(int32_t cuenta, Salida& salida) {
+void lista_resultados(int32_t cuenta, Salida& salida, Avance* avance) {
     if (cuenta > 0 && !vuelca(salida, "4 = 2 + 2\n")) return;
     if (cuenta > 1 && !vuelca(salida, "6 = 3 + 3\n")) return;
     // The k-th line (from 1) is for the even number 2k + 2; 64 bits hold 2 * INT32_MAX + 2.
-    if (cuenta > 2) lista_pares(8, 2 * static_cast<uint64_t>(cuenta) + 2, salida);
+    if (cuenta > 2) lista_pares(8, 2 * static_cast<uint64_t>(cuenta) + 2, salida, 0, avance);
 }
 
-void ejecuta(std::istream& entrada, Salida& salida) {
+void ejecuta(std::istream& entrada, Salida& salida, Avance* avance) {
     // The prompt goes out in its own write, before the read waits for the count.
     if (!vuelca(salida, "Numero de resultados: ")) return;
-    lista_resultados(lee_cuenta(entrada), salida);
+    lista_resultados(lee_cuenta(entrada), salida, avance);
 }
 
 }  // namespace primos

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 
+#include "avance.hpp"
 #include "salida.hpp"
 
 namespace primos {
@@ -14,10 +15,11 @@ namespace primos {
 // clamped to the 32-bit limits when out of range.
 int32_t lee_cuenta(std::istream& entrada);
 
-// Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0).
-void lista_resultados(int32_t cuenta, Salida& salida);
+// Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0),
+// reporting progress to `avance` when given.
+void lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr);
 
 // Prompts for the count on `salida`, reads it from `entrada` and writes the listing.
-void ejecuta(std::istream& entrada, Salida& salida);
+void ejecuta(std::istream& entrada, Salida& salida, Avance* avance = nullptr);
 
 }  // namespace primos

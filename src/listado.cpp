@@ -30,6 +30,7 @@ struct Reparto {
     uint64_t ultimo;
     unsigned hilos;
     Salida* salida;
+    Avance* avance;                     // may be null; used by the thread whose turn it is
     std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next
     std::atomic<bool> detenido{false};  // a write failed: nothing more is written
 };
@@ -64,11 +65,12 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
     std::vector<uint32_t> sumandos(pares_por_bloque);
     std::vector<char> texto(pares_por_bloque * bytes_max_linea);
 
+    // At the top of the loop the sieve stream stands at y0 + 1, and when the block is this
+    // thread's, the window's first margen / 2 bits hold the odd numbers just below that.
     for (uint64_t bloque = 0, y0 = primero;; ++bloque, y0 += 2 * pares_por_bloque) {
-        // Every thread sieves every block: the window must slide through all of them,
-        // and sieving is the cheap part.
-        criba_tramo(criba, ventana.data() + palabras_margen, palabras_bloque);
-        if (bloque % reparto.hilos == hilo) {
+        const bool propio = bloque % reparto.hilos == hilo;
+        if (propio) {
+            criba_tramo(criba, ventana.data() + palabras_margen, palabras_bloque);
             const std::size_t cuantos = static_cast<std::size_t>(
                 std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
             busca_sumandos(ventana.data(), cuantos, primos_margen, sumandos.data());
@@ -77,12 +79,24 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
             const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
             if (!espera_turno(reparto, bloque)) return;
             if (!vuelca(*reparto.salida, texto.data(), bytes)) reparto.detenido.store(true);
+            if (reparto.avance != nullptr)
+                informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
             pasa_turno(reparto, bloque);
         }
         if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
-        // The block's last margen / 2 bits are the next block's bits below it.
-        std::memcpy(ventana.data(), ventana.data() + palabras_bloque,
-                    palabras_margen * sizeof(uint64_t));
+        // Other threads' blocks are jumped over, not sieved.
+        if ((bloque + 1) % reparto.hilos == hilo) {
+            if (propio) {
+                // This block's last margen / 2 bits are the next block's bits below it.
+                std::memcpy(ventana.data(), ventana.data() + palabras_bloque,
+                            palabras_margen * sizeof(uint64_t));
+            } else {
+                salta_tramo(criba, palabras_bloque - palabras_margen);
+                criba_tramo(criba, ventana.data(), palabras_margen);
+            }
+        } else if (!propio) {
+            salta_tramo(criba, palabras_bloque);
+        }
     }
 }
 
@@ -92,19 +106,25 @@ unsigned hilos_por_defecto() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos) {
+void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
+                 Avance* avance) {
     assert(primero >= 8 && primero % 2 == 0);
     if (ultimo < primero || salida.error != 0) return;
     const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
     if (hilos == 0) hilos = hilos_por_defecto();
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
 
-    Reparto reparto{primero, ultimo, hilos, &salida};
+    if (avance != nullptr) {
+        avance->total = (ultimo - primero) / 2 + 1;
+        avance->inicio = Reloj::now();
+    }
+    Reparto reparto{primero, ultimo, hilos, &salida, avance};
     std::vector<std::thread> otros;
     for (unsigned hilo = 1; hilo < hilos; ++hilo)
         otros.emplace_back(lista_hilo, std::ref(reparto), hilo);
     lista_hilo(reparto, 0);
     for (std::thread& hilo : otros) hilo.join();
+    if (avance != nullptr) borra_avance(*avance);
 }
 
 }  // namespace primos

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "avance.hpp"
 #include "salida.hpp"
 
 namespace primos {
@@ -22,7 +23,8 @@ unsigned hilos_por_defecto();
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
 // `hilos` threads (0: hilos_por_defecto()). primero is even and >= 8; ultimo <= 2^32.
-// Stops at the first failed write.
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0);
+// Stops at the first failed write. Reports progress to `avance` when given.
+void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
+                 Avance* avance = nullptr);
 
 }  // namespace primos

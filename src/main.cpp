@@ -9,7 +9,11 @@
 int main() {
     primos::prepara_plataforma();
     primos::Salida salida = primos::salida_estandar();
-    primos::ejecuta(std::cin, salida);
+    // Progress only for a person who watches standard error while the list goes elsewhere.
+    primos::Avance avance;
+    avance.activo = !salida.terminal && primos::error_es_terminal();
+    avance.escribe = primos::escribe_error;
+    primos::ejecuta(std::cin, salida, &avance);
     const primos::Desenlace fin = primos::desenlace(salida.error);
     if (!fin.mensaje.empty()) primos::escribe_error(fin.mensaje);
     primos::espera_tecla();

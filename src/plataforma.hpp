@@ -14,6 +14,9 @@ void prepara_plataforma();
 // Standard output, written with system calls and no buffering of its own.
 Salida salida_estandar();
 
+// Standard error goes to a terminal.
+bool error_es_terminal();
+
 // Writes a line to standard error; failures are ignored, there is nowhere left to report.
 void escribe_error(std::string_view texto);
 

@@ -52,6 +52,8 @@ Salida salida_estandar() {
     return salida;
 }
 
+bool error_es_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void escribe_error(std::string_view texto) {
     escribe_todo(STDERR_FILENO, texto.data(), texto.size());
 }

@@ -57,7 +57,8 @@ int recoge(Terminal& t) {
 
 }  // namespace
 
-void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal) {
+void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal,
+             const char* archivo_salida) {
     if (openpty(&t.maestro, &t.esclavo, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
     fcntl(t.maestro, F_SETFL, fcntl(t.maestro, F_GETFL) | O_NONBLOCK);
     int tubo[2] = {-1, -1};
@@ -69,6 +70,8 @@ void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal) {
         ioctl(t.esclavo, TIOCSCTTY, 0);
         dup2(t.esclavo, 0);
         dup2(salida_a_terminal ? t.esclavo : tubo[1], 1);
+        if (!salida_a_terminal && archivo_salida != nullptr)
+            dup2(open(archivo_salida, O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(t.esclavo, 2);
         close(t.maestro);
         close(t.esclavo);

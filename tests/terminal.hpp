@@ -30,8 +30,10 @@ struct Terminal {
 };
 
 // Starts `programa` with standard input, output and error on the terminal; with
-// salida_a_terminal false, standard output goes to a pipe (tubo_salida) instead.
-void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal = true);
+// salida_a_terminal false, standard output goes to a pipe (tubo_salida) instead, or to the
+// file `archivo_salida` when one is named.
+void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal = true,
+             const char* archivo_salida = nullptr);
 
 // Types `texto` at the terminal, as keys.
 void teclea(const Terminal& t, const std::string& texto);
