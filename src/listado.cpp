@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,29 +26,36 @@ void primos(uint64_t y, Salida& salida) {
 
 namespace {
 
-// What the threads of one listing share.
+// What the threads of one listing share. The turn is kept under a mutex with a condition
+// variable rather than in a std::atomic with wait and notify: the libstdc++ of mingw-w64's
+// GCC 12 implements that wait with a lost wake-up (it compares the value outside the lock
+// that notify never takes), which hung the Windows program now and then.
 struct Reparto {
     uint64_t primero;
     uint64_t ultimo;
     unsigned hilos;
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread whose turn it is
-    std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next
+    std::mutex cerrojo{};
+    std::condition_variable cambio{};   // turno changed
+    uint64_t turno = 0;                 // the block whose lines are to be written next; under cerrojo
     std::atomic<bool> detenido{false};  // a write failed: nothing more is written
 };
 
 // Waits until block `bloque` may be written. False if the listing has stopped.
 bool espera_turno(Reparto& reparto, uint64_t bloque) {
-    for (uint64_t visto = reparto.turno.load(); visto != bloque; visto = reparto.turno.load()) {
-        if (reparto.detenido.load()) return false;
-        reparto.turno.wait(visto);
-    }
+    std::unique_lock cierre(reparto.cerrojo);
+    reparto.cambio.wait(cierre, [&] { return reparto.turno == bloque || reparto.detenido.load(); });
     return !reparto.detenido.load();
 }
 
+// A failed write sets detenido before this, so every waiter wakes to see it.
 void pasa_turno(Reparto& reparto, uint64_t bloque) {
-    reparto.turno.store(bloque + 1);
-    reparto.turno.notify_all();
+    {
+        const std::lock_guard cierre(reparto.cerrojo);
+        reparto.turno = bloque + 1;
+    }
+    reparto.cambio.notify_all();
 }
 
 void lista_hilo(Reparto& reparto, unsigned hilo) {

@@ -1,5 +1,5 @@
 // Child process with pipes on its three standard streams, read with poll until both output
-// pipes close or the time runs out.
+// pipes close or the time runs out. Standard input may stay open for a key pressed at the end.
 #include "proceso.hpp"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace prueba {
 
@@ -44,12 +45,17 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     if (!entrada.empty() && write(tubo_entrada[1], entrada.data(), entrada.size()) < 0) {
         // The child may have ended already; what it wrote still tells.
     }
-    close(tubo_entrada[1]);
+    int abierta = tubo_entrada[1];
+    if (opciones.aviso.empty()) {
+        close(abierta);
+        abierta = -1;
+    }
 
     Resultado resultado;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(opciones.segundos_max);
     int abiertos[2] = {tubo_salida[0], tubo_error[0]};
     std::string* destinos[2] = {&resultado.salida, &resultado.error};
+    bool avisado = false;
     while (abiertos[0] >= 0 || abiertos[1] >= 0) {
         pollfd esperados[2] = {{abiertos[0], POLLIN, 0}, {abiertos[1], POLLIN, 0}};
         const auto quedan = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -69,6 +75,18 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
                 continue;
             }
             destinos[k]->append(bloque, static_cast<std::size_t>(leidos));
+            if (k == 0 && abierta >= 0 && !avisado && resultado.salida.ends_with(opciones.aviso)) {
+                // A child that waits for the key never ends here, so this look cannot fail
+                // a correct program; it catches one that does not wait.
+                avisado = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                siginfo_t fin{};
+                resultado.esperaba = waitid(P_PID, static_cast<id_t>(hijo), &fin, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                     fin.si_pid == 0;
+                if (write(abierta, opciones.tecla.data(), opciones.tecla.size()) < 0) {
+                    // As above: the result tells.
+                }
+            }
             if (k == 0 && resultado.salida.size() >= opciones.bytes_a_leer) {
                 resultado.salida.resize(opciones.bytes_a_leer);
                 close(abiertos[0]);  // the reader goes away, as `head` does
@@ -78,6 +96,7 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     }
     for (int descriptor : abiertos)
         if (descriptor >= 0) close(descriptor);
+    if (abierta >= 0) close(abierta);
     int estado = 0;
     waitpid(hijo, &estado, 0);
     if (WIFEXITED(estado)) resultado.estado = WEXITSTATUS(estado);

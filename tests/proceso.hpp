@@ -12,6 +12,11 @@ struct Opciones {
     std::size_t bytes_a_leer = std::string::npos;  // close the output pipe after this many bytes
     const char* archivo_salida = nullptr;          // standard output to this file instead
     int segundos_max = 120;                        // killed after this long
+    // A key pressed at the end: standard input stays open; half a second after standard
+    // output ends with `aviso`, `tecla` is written to it, and it is closed only once the
+    // child's output has ended. Empty `aviso`: standard input is closed after `entrada`.
+    std::string aviso;
+    std::string tecla;
 };
 
 struct Resultado {
@@ -20,6 +25,7 @@ struct Resultado {
     int estado = -1;   // exit status, -1 when ended by a signal
     int senal = 0;     // signal that ended it, 0 if none
     bool a_tiempo = true;
+    bool esperaba = false;  // still running half a second after `aviso` appeared
 };
 
 Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,

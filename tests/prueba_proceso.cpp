@@ -4,19 +4,15 @@
 
 #include <string>
 
+#include "casos_proceso.hpp"
 #include "proceso.hpp"
 
 namespace {
 
 const std::string programa = PRIMOS_PROGRAMA;
-const std::string prompt = "Numero de resultados: ";
-const std::string fijas = "4 = 2 + 2\n6 = 3 + 3\n";
-
-struct Caso {
-    const char* entrada;
-    std::string salida;
-    const char* motivo;
-};
+using prueba::Caso;
+using prueba::fijas;
+using prueba::prompt;
 
 class Proceso : public testing::TestWithParam<Caso> {};
 
@@ -27,20 +23,9 @@ TEST_P(Proceso, SalidaExacta) {
     EXPECT_EQ(r.error, "") << "nothing on standard error";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabla, Proceso,
-    testing::Values(Caso{"", prompt, "end of input: no lines, no wait without a terminal"},
-                    Caso{"abc\n", prompt, "not a number reads as 0"},
-                    Caso{"-3\n", prompt, "negative count"},
-                    Caso{"0\n", prompt, "zero"},
-                    Caso{"1\n", prompt + "4 = 2 + 2\n", "first fixed line only"},
-                    Caso{"2\n", prompt + fijas, "both fixed lines"},
-                    Caso{"3\n", prompt + fijas + "8 = 3 + 5\n", "first searched line"},
-                    Caso{"5\n", prompt + fijas + "8 = 3 + 5\n10 = 3 + 7\n12 = 5 + 7\n", ""},
-                    Caso{"  +7\n", prompt + fijas + "8 = 3 + 5\n10 = 3 + 7\n12 = 5 + 7\n14 = 3 + 11\n16 = 3 + 13\n",
-                         "blanks and a plus sign"},
-                    Caso{"3abc\n", prompt + fijas + "8 = 3 + 5\n", "the number alone is read"},
-                    Caso{"3", prompt + fijas + "8 = 3 + 5\n", "no line feed after the count"}));
+// Without a terminal the Linux program's wait returns at once and prints nothing.
+INSTANTIATE_TEST_SUITE_P(Tabla, Proceso, testing::ValuesIn(prueba::casos_de_proceso),
+                         prueba::nombre_de_caso);
 
 TEST(Proceso, CuentaDemasiadoGrandeSeLimitaYSeCortaConHead) {
     // Read as 2147483647: the listing starts normally; the reader leaves after a few lines.

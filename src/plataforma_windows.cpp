@@ -1,0 +1,81 @@
+// Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
+// console program's text output is, and the final wait, which is the command interpreter's
+// own pause.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "plataforma.hpp"
+
+namespace primos {
+
+// The error numbers the exit status and the error line are decided from. A reader that
+// went away shows up as ERROR_NO_DATA on Windows and as ERROR_PIPE_NOT_CONNECTED under
+// Wine; the C runtime would call the first EINVAL, so the mapping is done here.
+static int numero_de_error(DWORD error) {
+    switch (error) {
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+        case ERROR_BROKEN_PIPE: return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_INVALID_HANDLE: return EBADF;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_FILE_TOO_LARGE: return EFBIG;
+        default: return EIO;
+    }
+}
+
+static int escribe_bloque(HANDLE destino, const char* datos, std::size_t bytes) {
+    while (bytes > 0) {
+        DWORD escritos = 0;
+        const DWORD pedidos = static_cast<DWORD>(bytes);  // bytes never exceeds one buffer
+        if (!WriteFile(destino, datos, pedidos, &escritos, nullptr)) return numero_de_error(GetLastError());
+        if (escritos == 0) return EIO;
+        datos += escritos;
+        bytes -= escritos;
+    }
+    return 0;
+}
+
+// Copies the text through a fixed buffer, putting "\r" before each "\n".
+static int escribe_todo(HANDLE destino, const char* datos, std::size_t bytes) {
+    char bufer[1 << 16];
+    std::size_t usados = 0;
+    for (std::size_t k = 0; k < bytes; ++k) {
+        if (usados + 2 > sizeof bufer) {
+            if (const int error = escribe_bloque(destino, bufer, usados)) return error;
+            usados = 0;
+        }
+        if (datos[k] == '\n') bufer[usados++] = '\r';
+        bufer[usados++] = datos[k];
+    }
+    return escribe_bloque(destino, bufer, usados);
+}
+
+static int escribe_salida_estandar(void*, const char* datos, std::size_t bytes) {
+    return escribe_todo(GetStdHandle(STD_OUTPUT_HANDLE), datos, bytes);
+}
+
+// A reader that goes away is already a failed write on Windows: there is no signal to set aside.
+void prepara_plataforma() {}
+
+Salida salida_estandar() {
+    Salida salida;
+    salida.escribe = escribe_salida_estandar;
+    DWORD modo = 0;
+    salida.terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
+    return salida;
+}
+
+void escribe_error(std::string_view texto) {
+    escribe_todo(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
+}
+
+// The interpreter prints its own message and waits for a key; at the end of a redirected
+// input it returns at once. Its result is of no interest.
+void espera_tecla() { static_cast<void>(std::system("pause")); }
+
+}  // namespace primos

@@ -1,0 +1,161 @@
+// The Windows program, build/windows/primos.exe, run under Wine: the same lines as on Linux
+// with "\r\n" endings, the command interpreter's pause after the last line, the exit status,
+// the long listing's checksum, and that it needs no DLL a bare Windows lacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "casos_proceso.hpp"
+#include "proceso.hpp"
+
+namespace {
+
+const std::string exe = PRIMOS_WINDOWS_EXE;        // empty when mingw-w64 was not found
+const std::string wine = PRIMOS_WINE;              // empty when Wine was not found
+const std::string objdump = PRIMOS_OBJDUMP_WINDOWS;  // empty when not found
+
+// What Wine's cmd prints for `pause` with LC_ALL=C, on standard output, with no line end.
+// Windows' own cmd prints "Press any key to continue . . . " or its translation.
+const std::string pausa = "Press any key to continue... ";
+
+// The text as the Windows program writes it: each "\n" as "\r\n".
+std::string con_crlf(const std::string& texto) {
+    std::string salida;
+    for (const char c : texto) {
+        if (c == '\n') salida += '\r';
+        salida += c;
+    }
+    return salida;
+}
+
+// Wine in the tests' own prefix, quiet, in English, and touching nothing in the home folder
+// should it have to create the prefix itself.
+prueba::Resultado en_wine(const std::string& entrada, prueba::Opciones opciones = {}) {
+    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "WINEDEBUG=-all", "LC_ALL=C",
+                           "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=", wine, exe};
+    return prueba::ejecuta_programa("/usr/bin/env", entrada, opciones);
+}
+
+class Windows : public testing::Test {
+protected:
+    void SetUp() override {
+        if (exe.empty()) GTEST_SKIP() << "mingw-w64 is not installed: there is no Windows program";
+        if (wine.empty()) GTEST_SKIP() << "Wine is not installed";
+        ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " was not built";
+    }
+};
+
+class TablaWindows : public Windows, public testing::WithParamInterface<prueba::Caso> {};
+
+TEST_P(TablaWindows, LasMismasLineasYLaPausaAlFinal) {
+    const prueba::Resultado r = en_wine(GetParam().entrada);
+    EXPECT_EQ(r.salida, con_crlf(GetParam().salida) + pausa) << GetParam().motivo;
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "") << "nothing on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, TablaWindows, testing::ValuesIn(prueba::casos_de_proceso),
+                         prueba::nombre_de_caso);
+
+TEST_F(Windows, LaPausaEsperaUnaTecla) {
+    // Standard input stays open: the program must still be running after the message and
+    // end on the key alone.
+    prueba::Opciones opciones;
+    opciones.aviso = pausa;
+    opciones.tecla = "x";
+    opciones.segundos_max = 30;
+    const prueba::Resultado r = en_wine("2\n", opciones);
+    EXPECT_TRUE(r.esperaba) << "pause returned without a key";
+    EXPECT_TRUE(r.a_tiempo) << "the key did not end the wait";
+    EXPECT_EQ(r.salida, con_crlf(prueba::prompt + prueba::fijas) + pausa);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+}
+
+TEST_F(Windows, CuentaDemasiadoGrandeYLectorQueSeVa) {
+    // Read as 2147483647; the reader leaves after a few lines, as `more` quitting would.
+    const std::string inicio =
+        con_crlf(prueba::prompt + prueba::fijas + "8 = 3 + 5\n10 = 3 + 7\n12 = 5 + 7\n");
+    prueba::Opciones opciones;
+    opciones.bytes_a_leer = inicio.size();
+    opciones.segundos_max = 30;
+    const prueba::Resultado r = en_wine("99999999999\n", opciones);
+    EXPECT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.salida, inicio);
+    EXPECT_EQ(r.estado, 0) << "a reader that goes away is not an error";
+    EXPECT_EQ(r.error, "");
+}
+
+TEST_F(Windows, DiscoLlenoEsEstado1YUnaLinea) {
+    prueba::Opciones opciones;
+    opciones.archivo_salida = "/dev/full";
+    for (const char* entrada : {"0\n", "1000\n"}) {
+        const prueba::Resultado r = en_wine(entrada, opciones);
+        EXPECT_EQ(r.estado, 1) << entrada;
+        EXPECT_EQ(r.error,
+                  "primos: error al escribir la salida: no queda espacio en el dispositivo\r\n");
+    }
+}
+
+std::string sha256(const std::string& texto) {
+    const std::filesystem::path archivo = testing::TempDir() + "primos_windows_listado.txt";
+    std::ofstream(archivo, std::ios::binary) << texto;
+    prueba::Opciones opciones;
+    opciones.argumentos = {archivo.string()};
+    const prueba::Resultado r = prueba::ejecuta_programa("/usr/bin/sha256sum", "", opciones);
+    std::filesystem::remove(archivo);
+    return r.salida.substr(0, 64);
+}
+
+TEST_F(Windows, Cuenta1e6IgualQueEnLinux) {
+    const prueba::Resultado r = en_wine("1000000\n");
+    ASSERT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+    ASSERT_TRUE(r.salida.ends_with("\r\n" + pausa));
+    std::string listado = r.salida.substr(0, r.salida.size() - pausa.size());
+    const auto finales = std::count(listado.begin(), listado.end(), '\n');
+    EXPECT_EQ(finales, 1000000);
+    EXPECT_EQ(std::count(listado.begin(), listado.end(), '\r'), finales);
+    EXPECT_EQ(listado.find('\r'), listado.find("\r\n")) << "a carriage return alone";
+    std::erase(listado, '\r');
+    // The Linux program's sum for this count, also checked in prueba_sumas.cpp.
+    EXPECT_EQ(sha256(listado), "ba36bbe593462b2f01ba8395631808fac11115c8feeed762b455e4e8dc0ca7c6");
+}
+
+TEST_F(Windows, Cuenta1e7EnteraSinColgarse) {
+    // About 300 blocks handed from thread to thread in Windows' threading runtime.
+    prueba::Opciones opciones;
+    opciones.archivo_salida = "/dev/null";
+    opciones.segundos_max = 60;
+    const prueba::Resultado r = en_wine("10000000\n", opciones);
+    EXPECT_TRUE(r.a_tiempo);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+}
+
+TEST_F(Windows, SoloDllsQueTodoWindowsTiene) {
+    if (objdump.empty()) GTEST_SKIP() << "x86_64-w64-mingw32-objdump is not installed";
+    prueba::Opciones opciones;
+    opciones.argumentos = {"-p", exe};
+    const prueba::Resultado r = prueba::ejecuta_programa(objdump, "", opciones);
+    ASSERT_EQ(r.estado, 0) << r.error;
+    std::set<std::string> dlls;
+    std::istringstream lineas(r.salida);
+    for (std::string linea; std::getline(lineas, linea);) {
+        const auto donde = linea.find("DLL Name: ");
+        if (donde == std::string::npos) continue;
+        std::string dll = linea.substr(donde + 10);
+        std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+        dlls.insert(dll);
+    }
+    // Statically linked: no libstdc++, libgcc or winpthread DLL beside the program.
+    EXPECT_EQ(dlls, (std::set<std::string>{"kernel32.dll", "msvcrt.dll"}));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#!/bin/sh
+# The Windows tests' private Wine prefix. `prepara DIR` creates it when needed (Wine's slow
+# first start) and leaves a wine server and its services running, detached from the tests'
+# output, so that every test starts the program at once; `para DIR` stops them.
+set -eu
+export WINEPREFIX="$2" WINEDEBUG=-all
+# No menu entries in the home folder, and no Mono or Gecko installers.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+case "$1" in
+  prepara)
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # persistent; one may already be running
+    wineboot -i </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    ;;
+  para)
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    ;;
+  *)
+    echo "uso: $0 prepara|para CARPETA" >&2
+    exit 2
+    ;;
+esac
