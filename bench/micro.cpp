@@ -1,10 +1,13 @@
-// Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8:
-// sieve a block, search a block, format a block. Reported in lines/s and bytes/s.
+// Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8 and near
+// y = 3 * 10^9: sieve a block, search a block, format a block; then the three together,
+// and the progress report's cost per block. Reported in lines/s and bytes/s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "avance.hpp"
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "linea.hpp"
@@ -12,12 +15,17 @@
 
 namespace {
 
-constexpr uint64_t y0 = 100000000;
 constexpr std::size_t cuantos = primos::pares_por_bloque;
 constexpr std::size_t palabras = cuantos / 64;
 
+// Where the blocks are taken: near 10^8 and near 3 * 10^9.
+void en_dos_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000); }
+
 void criba_un_bloque(benchmark::State& estado) {
-    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, 4294967296);
+    const auto y0 = static_cast<uint64_t>(estado.range(0));
+    // Base primes as for a listing that ends at 2 * y0 (at most 2^32).
+    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1,
+                                                std::min<uint64_t>(2 * y0, 4294967296));
     std::vector<uint64_t> bits(palabras + 1);
     for (auto _ : estado) {
         primos::criba_tramo(criba, bits.data(), palabras);
@@ -25,14 +33,14 @@ void criba_un_bloque(benchmark::State& estado) {
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
 }
-BENCHMARK(criba_un_bloque);
+BENCHMARK(criba_un_bloque)->Apply(en_dos_puntos);
 
 struct Bloque {
     std::vector<uint64_t> ventana;
     std::vector<uint32_t> primos_margen;
 };
 
-Bloque prepara_bloque() {
+Bloque prepara_bloque(uint64_t y0) {
     Bloque bloque{std::vector<uint64_t>(primos::palabras_margen + palabras + 1),
                   primos::primos_busqueda()};
     primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
@@ -41,7 +49,8 @@ Bloque prepara_bloque() {
 }
 
 void busca_un_bloque(benchmark::State& estado) {
-    const Bloque bloque = prepara_bloque();
+    const auto y0 = static_cast<uint64_t>(estado.range(0));
+    const Bloque bloque = prepara_bloque(y0);
     std::vector<uint32_t> sumandos(cuantos);
     for (auto _ : estado) {
         primos::busca_sumandos(bloque.ventana.data(), cuantos, bloque.primos_margen, sumandos.data());
@@ -49,10 +58,11 @@ void busca_un_bloque(benchmark::State& estado) {
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
 }
-BENCHMARK(busca_un_bloque);
+BENCHMARK(busca_un_bloque)->Apply(en_dos_puntos);
 
 void formatea_un_bloque(benchmark::State& estado) {
-    const Bloque bloque = prepara_bloque();
+    const auto y0 = static_cast<uint64_t>(estado.range(0));
+    const Bloque bloque = prepara_bloque(y0);
     std::vector<uint32_t> sumandos(cuantos);
     primos::busca_sumandos(bloque.ventana.data(), cuantos, bloque.primos_margen, sumandos.data());
     std::vector<char> texto(cuantos * primos::bytes_max_linea);
@@ -64,10 +74,11 @@ void formatea_un_bloque(benchmark::State& estado) {
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
     estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes));
 }
-BENCHMARK(formatea_un_bloque);
+BENCHMARK(formatea_un_bloque)->Apply(en_dos_puntos);
 
 // The three together, as the program runs them, into memory.
 void lista_en_memoria(benchmark::State& estado) {
+    const auto y0 = static_cast<uint64_t>(estado.range(0));
     std::string texto;
     for (auto _ : estado) {
         texto.clear();
@@ -78,7 +89,20 @@ void lista_en_memoria(benchmark::State& estado) {
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * 8 * cuantos));
     estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * texto.size()));
 }
-BENCHMARK(lista_en_memoria);
+BENCHMARK(lista_en_memoria)->Apply(en_dos_puntos);
+
+// What the progress report adds to each block: a clock read, and now and then a line.
+// Compare its time per call with a block's time above (one call per block).
+void informa_avance_una_vez(benchmark::State& estado) {
+    primos::Avance avance;
+    avance.activo = true;
+    avance.total = uint64_t{1} << 40;
+    avance.escribe = [](std::string_view texto) { benchmark::DoNotOptimize(texto.data()); };
+    avance.inicio = primos::Reloj::now() - std::chrono::seconds(2);
+    uint64_t hechas = 0;
+    for (auto _ : estado) primos::informa_avance(avance, hechas += cuantos, primos::Reloj::now());
+}
+BENCHMARK(informa_avance_una_vez);
 
 }  // namespace
 

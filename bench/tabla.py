@@ -13,6 +13,7 @@ filas = [
     ("computo", "count 10^8 to /dev/null vs libprimesieve + to_chars", 0.25),
     ("tubo", "count 10^8 into | cat vs dd of the same bytes into | cat", 1.15),
     ("archivo", "count 10^8 into a file vs dd of the same bytes into a file", 1.15),
+    ("avance", "count 5*10^8, progress line shown vs not shown", 1.01),
     ("gp", "count 10^5 to /dev/null vs PARI/GP", None),
     ("literal", "count 2000 to /dev/null vs the brute-force search", None),
 ]

@@ -1,5 +1,6 @@
 // The progress line: percentage, lines per second and time left, drawn over itself with a
-// carriage return and erased at the end. Its cost is one clock read per block of lines.
+// carriage return and erased at the end with blanks, so that any terminal or console shows
+// it right without escape sequences. Its cost is one clock read per block of lines.
 #include "avance.hpp"
 
 #include <cstdio>
@@ -22,10 +23,10 @@ void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora) {
     if (!avance.activo || ahora - avance.inicio < espera_avance) return;
     if (avance.visible && ahora - avance.mostrado < intervalo_avance) return;
     const double segundos = std::chrono::duration<double>(ahora - avance.inicio).count();
-    // "\r" returns to the start of the line; "\x1b[K" clears what a longer line left.
+    // "\r" returns to the start of the line.
     std::string linea = "\r";
     linea += texto_avance(hechas, avance.total, segundos);
-    linea += "\x1b[K";
+    linea.resize(ancho_avance + 1, ' ');  // blanks over what a longer line left
     avance.escribe(linea);
     avance.mostrado = ahora;
     avance.visible = true;
@@ -33,7 +34,10 @@ void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora) {
 
 void borra_avance(Avance& avance) {
     if (!avance.visible) return;
-    avance.escribe("\r\x1b[K");
+    std::string blancos = "\r";
+    blancos.append(ancho_avance, ' ');
+    blancos += '\r';
+    avance.escribe(blancos);
     avance.visible = false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct Avance {
 // Nothing is shown before the listing has run this long, nor more often than this.
 inline constexpr auto espera_avance = std::chrono::seconds(1);
 inline constexpr auto intervalo_avance = std::chrono::milliseconds(100);
+
+// Columns the line takes on the screen, whatever its text.
+inline constexpr std::size_t ancho_avance = 72;
 
 // The line's text, without the carriage return that puts it in place.
 std::string texto_avance(uint64_t hechas, uint64_t total, double segundos);

@@ -70,6 +70,11 @@ Salida salida_estandar() {
     return salida;
 }
 
+bool error_es_terminal() {
+    DWORD modo = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &modo) != 0;
+}
+
 void escribe_error(std::string_view texto) {
     escribe_todo(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
 }

@@ -48,12 +48,14 @@ TEST(InformaAvance, SoloTrasUnSegundoYDiezVecesPorSegundoComoMucho) {
         primos::informa_avance(avance, 100, t0 + paso.cuando);
         EXPECT_EQ(pantalla().size() > antes, paso.dibuja) << paso.cuando.count() << " ms";
     }
-    EXPECT_EQ(pantalla().rfind("\r", 0), 0u) << "drawn over itself";
+    const std::string una_linea = "\r" + std::string(primos::ancho_avance, ' ');
+    EXPECT_EQ(pantalla().size() % una_linea.size(), 0u) << "every line as wide, drawn over itself";
+    EXPECT_EQ(pantalla().rfind("\r", 0), 0u);
     pantalla().clear();
     primos::borra_avance(avance);
-    EXPECT_EQ(pantalla(), "\r\x1b[K");
+    EXPECT_EQ(pantalla(), una_linea + "\r");
     primos::borra_avance(avance);
-    EXPECT_EQ(pantalla(), "\r\x1b[K") << "erased once";
+    EXPECT_EQ(pantalla(), una_linea + "\r") << "erased once";
 }
 
 TEST(InformaAvance, InactivoNoDibujaNiBorra) {
@@ -78,7 +80,8 @@ TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {
     const std::size_t fin = t.pantalla.find(mensaje);
     const std::size_t ultima = t.pantalla.rfind("% hecho", fin);
     EXPECT_NE(t.pantalla.find("millones de lineas/s, quedan ", ultima), std::string::npos);
-    EXPECT_EQ(t.pantalla.substr(fin - 4, 4), "\r\x1b[K") << "erased before the wait";
+    const std::string borrado = "\r" + std::string(primos::ancho_avance, ' ') + "\r";
+    EXPECT_EQ(t.pantalla.substr(fin - borrado.size(), borrado.size()), borrado) << "erased before the wait";
     prueba::teclea(t, "k");
     const int estado = prueba::espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
