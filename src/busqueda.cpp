@@ -3,8 +3,11 @@
 // "y - p is prime" for 64 consecutive even y is a 64-bit slice of the sieve window.
 #include "busqueda.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "criba.hpp"
 
@@ -51,22 +54,56 @@ static inline Grupo prueba_grupo(const uint64_t* bits, std::size_t base, const u
             {h[1] | h[3] | h[5] | h[7], h[2] | h[3] | h[6] | h[7], h[4] | h[5] | h[6] | h[7]}};
 }
 
+// Byte i of esparce[b] is bit i of b: eight bits of a plane become eight bytes.
+static constexpr std::array<uint64_t, 256> esparce = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) t[b] |= uint64_t{(b >> i) & 1} << (8 * i);
+    return t;
+}();
+
+// Groups whose prime index fits a byte: the first 256 primes.
+static constexpr std::size_t grupos_con_plano = 32;
+
+// The rare numbers that no prime of the first 256 resolves: the rest of the primes, a group
+// at a time, written one number at a time.
+static void busca_resto(const uint64_t* bits, std::size_t base, const std::vector<uint32_t>& primos,
+                        uint64_t pendientes, uint32_t* sumandos) {
+    for (uint64_t r = pendientes; r != 0; r &= r - 1) sumandos[std::countr_zero(r)] = 0;
+    for (std::size_t g = 8 * grupos_con_plano; g < primos.size() && pendientes != 0; g += 8) {
+        const Grupo grupo = prueba_grupo(bits, base, &primos[g], pendientes);
+        for (uint64_t r = grupo.resueltos; r != 0; r &= r - 1) {
+            const int j = std::countr_zero(r);
+            const auto k = ((grupo.indice[0] >> j) & 1) | (((grupo.indice[1] >> j) & 1) << 1) |
+                           (((grupo.indice[2] >> j) & 1) << 2);
+            sumandos[j] = primos[g + k];
+        }
+    }
+}
+
 void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
                     const std::vector<uint32_t>& primos_margen, uint32_t* sumandos) {
-    assert(primos_margen.size() % 8 == 0);
+    assert(primos_margen.size() % 8 == 0 && primos_margen.size() >= 8 * grupos_con_plano);
     for (std::size_t base = 0; base < cuantos; base += 64) {
-        const std::size_t resto = cuantos - base;
-        uint64_t pendientes = resto >= 64 ? ~uint64_t{0} : (uint64_t{1} << resto) - 1;
-        for (std::size_t i = 0; i < 64 && i < resto; ++i) sumandos[base + i] = 0;
-        for (std::size_t g = 0; g < primos_margen.size() && pendientes != 0; g += 8) {
-            const Grupo grupo = prueba_grupo(bits, base, &primos_margen[g], pendientes);
-            for (uint64_t r = grupo.resueltos; r != 0; r &= r - 1) {
-                const int j = std::countr_zero(r);
-                const auto k = ((grupo.indice[0] >> j) & 1) | (((grupo.indice[1] >> j) & 1) << 1) |
-                               (((grupo.indice[2] >> j) & 1) << 2);
-                sumandos[base + static_cast<std::size_t>(j)] = primos_margen[g + k];
-            }
+        const std::size_t cuantos_aqui = std::min<std::size_t>(64, cuantos - base);
+        uint64_t pendientes = cuantos_aqui == 64 ? ~uint64_t{0} : (uint64_t{1} << cuantos_aqui) - 1;
+        // plano[b]: bit b of the index of the prime that resolves each number, built without
+        // a branch; a word costs one misprediction, when its last number is resolved.
+        uint64_t plano[8] = {};
+        for (std::size_t g = 0; g < grupos_con_plano && pendientes != 0; ++g) {
+            const Grupo grupo = prueba_grupo(bits, base, &primos_margen[8 * g], pendientes);
+            for (int b = 0; b < 3; ++b) plano[b] |= grupo.indice[b];
+            for (int b = 0; b < 5; ++b) plano[3 + b] |= grupo.resueltos & (0 - uint64_t{(g >> b) & 1});
         }
+        // The planes turned into one index byte per number, eight numbers at a time.
+        uint8_t indice[64];
+        for (int q = 0; q < 8; ++q) {
+            uint64_t bytes = 0;
+            for (int b = 0; b < 8; ++b) bytes |= esparce[(plano[b] >> (8 * q)) & 0xFF] << b;
+            std::memcpy(indice + 8 * q, &bytes, 8);
+        }
+        for (std::size_t j = 0; j < cuantos_aqui; ++j) sumandos[base + j] = primos_margen[indice[j]];
+        if (pendientes != 0) busca_resto(bits, base, primos_margen, pendientes, sumandos + base);
     }
 }
 
