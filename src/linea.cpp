@@ -32,22 +32,20 @@ namespace {
 constexpr uint32_t diez_mil = 10000;
 constexpr uint32_t limite_medio = 10000;  // first addends with a ready-made middle text
 
-// "00" to "99".
-constexpr std::array<char, 200> dos_cifras = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[2 * i] = static_cast<char>('0' + i / 10);
-        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+// "0000" to "9999", four bytes each: one load and one store per four digits.
+constexpr std::array<char, 4 * diez_mil> cuatro = [] {
+    std::array<char, 4 * diez_mil> t{};
+    for (uint32_t v = 0; v < diez_mil; ++v) {
+        t[4 * v] = static_cast<char>('0' + v / 1000);
+        t[4 * v + 1] = static_cast<char>('0' + v / 100 % 10);
+        t[4 * v + 2] = static_cast<char>('0' + v / 10 % 10);
+        t[4 * v + 3] = static_cast<char>('0' + v % 10);
     }
     return t;
 }();
 
 // The last four digits, zero-padded, stored at destino.
-inline void cuatro_cifras(char* destino, uint32_t valor) {
-    const uint32_t alto = valor / 100;
-    std::memcpy(destino, &dos_cifras[2 * alto], 2);
-    std::memcpy(destino + 2, &dos_cifras[2 * (valor - 100 * alto)], 2);
-}
+inline void cuatro_cifras(char* destino, uint32_t valor) { std::memcpy(destino, &cuatro[4 * valor], 4); }
 
 // Digits of a number, padded to 16 bytes so that a fixed-size copy can move them.
 struct Cifras {
