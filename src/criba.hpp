@@ -1,6 +1,7 @@
 // Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number.
 // The cost is crossing off multiples of the base primes; each prime keeps its next
-// multiple between segments, so a segment costs no division.
+// multiple between segments, so a segment costs no division. The multiples of 3 to 13
+// come from a repeating pattern instead.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,8 @@ std::vector<uint32_t> primos_impares_hasta(uint32_t limite);
 // A stream of odd numbers, sieved one segment at a time.
 struct Criba {
     int64_t inicio = 1;               // odd number that the next segment starts with
-    std::vector<uint32_t> primos;     // odd base primes, p * p <= largest number sieved
+    uint32_t fase = 0;                // bit of the 3-to-13 pattern that inicio falls on
+    std::vector<uint32_t> primos;     // base primes from 17 on, p * p <= largest number sieved
     std::vector<int64_t> multiplo;    // per base prime: its next odd multiple still to cross off
 };
 
