@@ -53,7 +53,7 @@ void busca_un_bloque(benchmark::State& estado) {
     const Bloque bloque = prepara_bloque(y0);
     std::vector<uint32_t> sumandos(cuantos);
     for (auto _ : estado) {
-        primos::busca_sumandos(bloque.ventana.data(), cuantos, bloque.primos_margen, sumandos.data());
+        primos::busca_sumandos(bloque.ventana.data(), y0, cuantos, bloque.primos_margen, sumandos.data());
         benchmark::DoNotOptimize(sumandos.data());
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
@@ -64,7 +64,7 @@ void formatea_un_bloque(benchmark::State& estado) {
     const auto y0 = static_cast<uint64_t>(estado.range(0));
     const Bloque bloque = prepara_bloque(y0);
     std::vector<uint32_t> sumandos(cuantos);
-    primos::busca_sumandos(bloque.ventana.data(), cuantos, bloque.primos_margen, sumandos.data());
+    primos::busca_sumandos(bloque.ventana.data(), y0, cuantos, bloque.primos_margen, sumandos.data());
     std::vector<char> texto(cuantos * primos::bytes_max_linea);
     std::size_t bytes = 0;
     for (auto _ : estado) {

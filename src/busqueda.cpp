@@ -66,10 +66,9 @@ static constexpr std::array<uint64_t, 256> esparce = [] {
 static constexpr std::size_t grupos_con_plano = 32;
 
 // The rare numbers that no prime of the first 256 resolves: the rest of the primes, a group
-// at a time, written one number at a time.
-static void busca_resto(const uint64_t* bits, std::size_t base, const std::vector<uint32_t>& primos,
-                        uint64_t pendientes, uint32_t* sumandos) {
-    for (uint64_t r = pendientes; r != 0; r &= r - 1) sumandos[std::countr_zero(r)] = 0;
+// at a time, written one number at a time; past the window, trial division.
+static void busca_resto(const uint64_t* bits, uint64_t y0, std::size_t base,
+                        const std::vector<uint32_t>& primos, uint64_t pendientes, uint32_t* sumandos) {
     for (std::size_t g = 8 * grupos_con_plano; g < primos.size() && pendientes != 0; g += 8) {
         const Grupo grupo = prueba_grupo(bits, base, &primos[g], pendientes);
         for (uint64_t r = grupo.resueltos; r != 0; r &= r - 1) {
@@ -79,9 +78,13 @@ static void busca_resto(const uint64_t* bits, std::size_t base, const std::vecto
             sumandos[j] = primos[g + k];
         }
     }
+    for (uint64_t r = pendientes; r != 0; r &= r - 1) {
+        const auto j = static_cast<std::size_t>(std::countr_zero(r));
+        sumandos[j] = static_cast<uint32_t>(primer_sumando(y0 + 2 * (base + j)));
+    }
 }
 
-void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
+void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
                     const std::vector<uint32_t>& primos_margen, uint32_t* sumandos) {
     assert(primos_margen.size() % 8 == 0 && primos_margen.size() >= 8 * grupos_con_plano);
     for (std::size_t base = 0; base < cuantos; base += 64) {
@@ -103,7 +106,7 @@ void busca_sumandos(const uint64_t* bits, std::size_t cuantos,
             std::memcpy(indice + 8 * q, &bytes, 8);
         }
         for (std::size_t j = 0; j < cuantos_aqui; ++j) sumandos[base + j] = primos_margen[indice[j]];
-        if (pendientes != 0) busca_resto(bits, base, primos_margen, pendientes, sumandos + base);
+        if (pendientes != 0) busca_resto(bits, y0, base, primos_margen, pendientes, sumandos + base);
     }
 }
 

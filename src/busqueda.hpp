@@ -24,11 +24,12 @@ uint64_t primer_sumando(uint64_t y);
 // many as fill whole groups of eight (3 to 2011).
 std::vector<uint32_t> primos_busqueda();
 
-// Block search. `bits` holds the primality of the odd numbers y0 - margen + 1,
-// y0 - margen + 3, ... (one bit each, as criba_tramo writes them) and reaches at least
-// 64 bits past y0 + 2 * cuantos - margen. `primos` comes from primos_busqueda().
-// Writes the first addend of y0 + 2i into sumandos[i], or 0 where none of `primos` is.
-void busca_sumandos(const uint64_t* bits, std::size_t cuantos, const std::vector<uint32_t>& primos,
-                    uint32_t* sumandos);
+// Block search for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1). `bits` holds the primality of
+// the odd numbers y0 - margen + 1, y0 - margen + 3, ... (one bit each, as criba_tramo
+// writes them) and reaches at least 64 bits past y0 + 2 * cuantos - margen. `primos` comes
+// from primos_busqueda(). Writes the first addend of y0 + 2i into sumandos[i]; one that
+// none of `primos` gives is found by trial division.
+void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
+                    const std::vector<uint32_t>& primos, uint32_t* sumandos);
 
 }  // namespace primos

@@ -82,9 +82,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
             criba_tramo(criba, ventana.data() + palabras_margen, palabras_bloque);
             const std::size_t cuantos = static_cast<std::size_t>(
                 std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
-            busca_sumandos(ventana.data(), cuantos, primos_margen, sumandos.data());
-            for (std::size_t i = 0; i < cuantos; ++i)
-                if (sumandos[i] == 0) sumandos[i] = static_cast<uint32_t>(primer_sumando(y0 + 2 * i));
+            busca_sumandos(ventana.data(), y0, cuantos, primos_margen, sumandos.data());
             const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
             if (!espera_turno(reparto, bloque)) return;
             if (!vuelca(*reparto.salida, texto.data(), bytes)) reparto.detenido.store(true);

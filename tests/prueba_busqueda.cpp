@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "busqueda.hpp"
 #include "listado.hpp"
 #include "referencia.hpp"
 
@@ -148,6 +150,21 @@ TEST(Listado, TrasUnaEscrituraFallidaNingunHiloEscribe) {
             EXPECT_EQ(fallida.buenas, 0);
             EXPECT_EQ(fallida.intentos_tras_fallo, 1) << hilos << " threads, " << buenas << " good writes";
         }
+    }
+}
+
+TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
+    // A window that claims no odd number is prime: every number must fall back to trial
+    // division and still get its true first addend.
+    const uint64_t y0 = 1000000;
+    const std::size_t cuantos = 100;
+    std::vector<uint64_t> vacia(primos::palabras_margen + cuantos / 64 + 2, 0);
+    std::vector<uint32_t> sumandos(cuantos);
+    primos::busca_sumandos(vacia.data(), y0, cuantos, primos::primos_busqueda(), sumandos.data());
+    for (std::size_t i = 0; i < cuantos; ++i) {
+        const uint64_t y = y0 + 2 * i;
+        ASSERT_EQ(sumandos[i], primos::primer_sumando(y)) << y;
+        ASSERT_TRUE(referencia::es_primo_mr(sumandos[i]) && referencia::es_primo_mr(y - sumandos[i]));
     }
 }
 
