@@ -71,8 +71,11 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
     criba_tramo(criba, ventana.data(), palabras_margen);
 
     const std::vector<uint32_t> primos_margen = primos_busqueda();
-    std::vector<uint32_t> sumandos(pares_por_bloque);
-    std::vector<char> texto(pares_por_bloque * bytes_max_linea);
+    // A short listing needs no more room than its own lines.
+    const std::size_t lineas_max = static_cast<std::size_t>(
+        std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
+    std::vector<uint32_t> sumandos(lineas_max);
+    std::vector<char> texto(lineas_max * bytes_max_linea);
 
     // At the top of the loop the sieve stream stands at y0 + 1, and when the block is this
     // thread's, the window's first margen / 2 bits hold the odd numbers just below that.
