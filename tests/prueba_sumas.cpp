@@ -1,10 +1,11 @@
-// Checksums of whole long listings (prompt included), computed once and cross-checked
-// with two independent listers: bench/base_primesieve (libprimesieve) and bench/listado.gp
-// (PARI/GP), which gave the same sums.
+// Checksums of whole long listings (prompt included) against the sums in sumas.hpp, which
+// two independent listers reproduce.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "sumas.hpp"
 
 namespace {
 
@@ -19,13 +20,11 @@ std::string suma_de_listado(const char* cuenta) {
 }
 
 TEST(Sumas, Cuenta1e6) {
-    EXPECT_EQ(suma_de_listado("1000000"),
-              "ba36bbe593462b2f01ba8395631808fac11115c8feeed762b455e4e8dc0ca7c6");
+    EXPECT_EQ(suma_de_listado("1000000"), prueba::suma_1e6);
 }
 
 TEST(Sumas, Cuenta1e7) {
-    EXPECT_EQ(suma_de_listado("10000000"),
-              "0fff59ea6c76688c0e655d6193ab8658a0fd0d92c35c53e18cc2b15f2787cd13");
+    EXPECT_EQ(suma_de_listado("10000000"), prueba::suma_1e7);
 }
 
 }  // namespace

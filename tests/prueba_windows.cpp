@@ -13,6 +13,7 @@
 
 #include "casos_proceso.hpp"
 #include "proceso.hpp"
+#include "sumas.hpp"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(Windows, Cuenta1e6IgualQueEnLinux) {
     EXPECT_EQ(listado.find('\r'), listado.find("\r\n")) << "a carriage return alone";
     std::erase(listado, '\r');
     // The Linux program's sum for this count, also checked in prueba_sumas.cpp.
-    EXPECT_EQ(sha256(listado), "ba36bbe593462b2f01ba8395631808fac11115c8feeed762b455e4e8dc0ca7c6");
+    EXPECT_EQ(sha256(listado), prueba::suma_1e6);
 }
 
 TEST_F(Windows, Cuenta1e7EnteraSinColgarse) {
