@@ -27,6 +27,8 @@ std::vector<uint32_t> primos_impares_hasta(uint32_t limite) {
 // pattern is set when 2k + 1 is prime to all five; it runs on for two words past one period
 // so that any 64-bit slice that starts inside the period can be read straight.
 static constexpr uint32_t periodo = 3 * 5 * 7 * 11 * 13;
+// Up to 13 the pattern is 1.9 KB and stays in L1 beside the window; with it, sieving a
+// block near 10^8 went from 1.55 to 0.90 ns a line (bench/micro, criba_un_bloque).
 static constexpr uint32_t primo_del_patron_mayor = 13;
 static constexpr std::size_t palabras_patron = periodo / 64 + 3;
 

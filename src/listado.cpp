@@ -112,6 +112,8 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
 
 }  // namespace
 
+// The cap keeps memory low (about 1.2 MiB a thread) and the sieve's jumps over the other
+// threads' blocks cheap; only 1 and 2 cores have been measured.
 unsigned hilos_por_defecto() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
