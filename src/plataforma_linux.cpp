@@ -123,6 +123,8 @@ void espera_tecla() {
         if (senal == SIGTSTP) {
             std::raise(SIGSTOP);  // Ctrl-Z: stop with the terminal as it was; wait again on fg
             pon_modo_tecla(original);
+            // The shell's job messages have pushed the message out of sight: show it again.
+            escribe_todo(descriptor_mensaje, mensaje_espera.data(), mensaje_espera.size());
             continue;
         }
         escribe_todo(descriptor_mensaje, "\n", 1);

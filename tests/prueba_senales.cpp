@@ -111,7 +111,10 @@ TEST(SenalDuranteLaEspera, CtrlZParaConLaTerminalComoEstabaYTrasContinuarEsperaO
     ASSERT_TRUE(parado != -1 && WIFSTOPPED(parado)) << parado;
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t))) << "the shell gets its terminal back as it was";
 
+    const std::size_t mostrados = t.mostrados;
     kill(t.hijo, SIGCONT);
+    ASSERT_TRUE(espera_bytes(t, mostrados + mensaje.size(), 2000)) << "the message is shown again";
+    EXPECT_EQ(t.pantalla.substr(t.pantalla.size() - mensaje.size()), mensaje);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(sigue_vivo(t)) << "it still waits for a key";
     EXPECT_TRUE(en_modo_tecla(ajustes(t))) << "the key is read at once and not echoed";
