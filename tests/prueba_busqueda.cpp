@@ -31,6 +31,8 @@ struct Tramo {
     int32_t desde, hasta;
 };
 
+void PrintTo(const Tramo& tramo, std::ostream* os) { *os << tramo.desde << " to " << tramo.hasta; }
+
 class ContraLaBusquedaLiteral : public testing::TestWithParam<Tramo> {};
 
 TEST_P(ContraLaBusquedaLiteral, CadaLineaCoincide) {
@@ -74,6 +76,8 @@ struct Caso {
     const char* linea;
     const char* motivo;
 };
+
+void PrintTo(const Caso& caso, std::ostream* os) { *os << "y = " << caso.y; }
 
 class LineasConocidas : public testing::TestWithParam<Caso> {};
 

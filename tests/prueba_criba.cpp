@@ -15,6 +15,8 @@ struct Caso {
     const char* motivo;
 };
 
+void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.inicio << " (" << caso.motivo << ")"; }
+
 class Criba : public testing::TestWithParam<Caso> {};
 
 // Segments of uneven sizes, each checked, with jumps of uneven sizes between some of them.

@@ -9,11 +9,24 @@
 
 namespace {
 
+// Typed input as C would write it, so that it reads on one line in test names.
+std::string visible(const char* texto) {
+    std::string s = "\"";
+    for (; *texto != '\0'; ++texto) {
+        if (*texto == '\n') s += "\\n";
+        else if (*texto == '\t') s += "\\t";
+        else s += *texto;
+    }
+    return s + "\"";
+}
+
 struct Lectura {
     const char* entrada;
     int32_t cuenta;
     const char* motivo;
 };
+
+void PrintTo(const Lectura& lectura, std::ostream* os) { *os << visible(lectura.entrada); }
 
 class LeeCuenta : public testing::TestWithParam<Lectura> {};
 
@@ -41,6 +54,8 @@ struct Sesion {
     const char* entrada;
     const char* salida;
 };
+
+void PrintTo(const Sesion& sesion, std::ostream* os) { *os << visible(sesion.entrada); }
 
 class Ejecuta : public testing::TestWithParam<Sesion> {};
 

@@ -28,6 +28,8 @@ struct Tramo {
     const char* motivo;
 };
 
+void PrintTo(const Tramo& tramo, std::ostream* os) { *os << tramo.y0 << " (" << tramo.motivo << ")"; }
+
 class EscribeBloque : public testing::TestWithParam<Tramo> {};
 
 TEST_P(EscribeBloque, IgualQueLineaALinea) {

@@ -16,6 +16,8 @@ struct Ventana {
     const char* motivo;
 };
 
+void PrintTo(const Ventana& ventana, std::ostream* os) { *os << ventana.motivo; }
+
 class Oraculo : public testing::TestWithParam<Ventana> {};
 
 constexpr uint64_t pares = 100000;
