@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,15 @@ void pasa_turno(Reparto& reparto, uint64_t bloque) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
         reparto.turno = bloque + 1;
+    }
+    reparto.cambio.notify_all();
+}
+
+// Stops the listing before its first write: every thread that waits for its turn gives up.
+void detiene(Reparto& reparto) {
+    {
+        const std::lock_guard cierre(reparto.cerrojo);
+        reparto.detenido.store(true);
     }
     reparto.cambio.notify_all();
 }
@@ -132,8 +142,17 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
     }
     Reparto reparto{primero, ultimo, hilos, &salida, avance};
     std::vector<std::thread> otros;
-    for (unsigned hilo = 1; hilo < hilos; ++hilo)
-        otros.emplace_back(lista_hilo, std::ref(reparto), hilo);
+    try {
+        for (unsigned hilo = 1; hilo < hilos; ++hilo)
+            otros.emplace_back(lista_hilo, std::ref(reparto), hilo);
+    } catch (const std::system_error&) {
+        // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
+        // this thread's: stop the ones that started and list on this thread alone.
+        detiene(reparto);
+        for (std::thread& hilo : otros) hilo.join();
+        lista_pares(primero, ultimo, salida, 1, avance);
+        return;
+    }
     lista_hilo(reparto, 0);
     for (std::thread& hilo : otros) hilo.join();
     if (avance != nullptr) borra_avance(*avance);

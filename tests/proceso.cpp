@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,12 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
         }
         dup2(tubo_error[1], 2);
         signal(SIGPIPE, SIG_DFL);
+        if (opciones.bytes_pila != 0) {
+            rlimit pila{};
+            getrlimit(RLIMIT_STACK, &pila);
+            pila.rlim_cur = opciones.bytes_pila;
+            setrlimit(RLIMIT_STACK, &pila);
+        }
         execv(programa.c_str(), argv.data());
         _exit(127);
     }

@@ -12,6 +12,7 @@ struct Opciones {
     std::size_t bytes_a_leer = std::string::npos;  // close the output pipe after this many bytes
     const char* archivo_salida = nullptr;          // standard output to this file instead
     int segundos_max = 120;                        // killed after this long
+    unsigned long long bytes_pila = 0;             // the child's stack limit, 0: as it is
     // A key pressed at the end: standard input stays open; half a second after standard
     // output ends with `aviso`, `tecla` is written to it, and it is closed only once the
     // child's output has ended. Empty `aviso`: standard input is closed after `entrada`.

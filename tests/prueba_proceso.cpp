@@ -63,4 +63,17 @@ TEST(Proceso, DiscoLlenoEsEstado1YUnaLinea) {
     }
 }
 
+TEST(Proceso, SinHilosDeMasListaConUnoSolo) {
+    // Threads take their stacks from the stack limit; at 1 TiB the system refuses them. The
+    // listing must still come out whole, from the main thread alone.
+    const std::string entrada = "200000\n";  // several blocks: more than one thread is asked for
+    const prueba::Resultado normal = prueba::ejecuta_programa(programa, entrada);
+    prueba::Opciones opciones;
+    opciones.bytes_pila = 1ull << 40;
+    const prueba::Resultado r = prueba::ejecuta_programa(programa, entrada, opciones);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.salida == normal.salida) << "the same " << normal.salida.size() << " bytes";
+}
+
 }  // namespace
