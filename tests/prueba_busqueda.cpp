@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{98, "98 = 19 + 79\n", "9 is not prime although 89 is"},
         Caso{122, "122 = 13 + 109\n", "9 is not prime although 113 is"},
         Caso{128, "128 = 19 + 109\n", "15 is not prime although 113 is"},
-        Caso{1847133842, "1847133842 = 1861 + 1847131981\n", "record first addend, far out"},
+        Caso{1847133842, "1847133842 = 1861 + 1847131981\n", "the largest first addend up to 2^32 (1861)"},
         Caso{2147483648, "2147483648 = 19 + 2147483629\n", "2^31: past the signed 32-bit range"},
         Caso{2147483650, "2147483650 = 3 + 2147483647\n", "second addend is 2^31 - 1"},
         Caso{4294967296, "4294967296 = 5 + 4294967291\n", "2^32: the last even number listed"}),
