@@ -40,7 +40,7 @@ struct Reparto {
     std::mutex cerrojo{};
     std::condition_variable cambio{};   // turno changed
     uint64_t turno = 0;                 // the block whose lines are to be written next; under cerrojo
-    std::atomic<bool> detenido{false};  // a write failed: nothing more is written
+    std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written
 };
 
 // Waits until block `bloque` may be written. False if the listing has stopped.
@@ -50,7 +50,6 @@ bool espera_turno(Reparto& reparto, uint64_t bloque) {
     return !reparto.detenido.load();
 }
 
-// A failed write sets detenido before this, so every waiter wakes to see it.
 void pasa_turno(Reparto& reparto, uint64_t bloque) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
@@ -59,7 +58,8 @@ void pasa_turno(Reparto& reparto, uint64_t bloque) {
     reparto.cambio.notify_all();
 }
 
-// Stops the listing before its first write: every thread that waits for its turn gives up.
+// Stops the listing (a failed write, or threads refused): every thread that waits for its
+// turn gives up.
 void detiene(Reparto& reparto) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
@@ -98,7 +98,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
             busca_sumandos(ventana.data(), y0, cuantos, primos_margen, sumandos.data());
             const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
             if (!espera_turno(reparto, bloque)) return;
-            if (!vuelca(*reparto.salida, texto.data(), bytes)) reparto.detenido.store(true);
+            if (!vuelca(*reparto.salida, texto.data(), bytes)) {
+                detiene(reparto);
+                return;
+            }
             if (reparto.avance != nullptr)
                 informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
             pasa_turno(reparto, bloque);
