@@ -2,17 +2,25 @@
 // wait for a key. One implementation file per platform is chosen at build time.
 #pragma once
 
+#include <memory>
+#include <streambuf>
 #include <string_view>
 
 #include "salida.hpp"
 
 namespace primos {
 
-// Called once at start: a reader that goes away becomes a write error, not a signal.
+// Called once at start: a reader that goes away and a file-size limit become write errors,
+// not signals.
 void prepara_plataforma();
 
-// Standard output, written with system calls and no buffering of its own.
+// Standard output, written with system calls and no buffering of its own. A descriptor
+// left non-blocking is waited on, never failed.
 Salida salida_estandar();
+
+// Standard input for the count, read with system calls and waited on when left
+// non-blocking; null where the platform keeps std::cin's own buffer.
+std::unique_ptr<std::streambuf> entrada_estandar();
 
 // Standard error goes to a terminal.
 bool error_es_terminal();

@@ -1,6 +1,6 @@
 // Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
-// console program's text output is, and the final wait, which is the command interpreter's
-// own pause.
+// console program's text output is; standard input through std::cin; and the final wait,
+// which is the command interpreter's own pause.
 #include <windows.h>
 
 #include <cerrno>
@@ -69,6 +69,9 @@ Salida salida_estandar() {
     salida.terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
     return salida;
 }
+
+// The count is read through std::cin, as the command interpreter's programs read it.
+std::unique_ptr<std::streambuf> entrada_estandar() { return nullptr; }
 
 bool error_es_terminal() {
     DWORD modo = 0;
