@@ -14,6 +14,7 @@ int main() {
     primos::Avance avance;
     avance.activo = !salida.terminal && primos::error_es_terminal();
     avance.escribe = primos::escribe_error;
+    avance.columnas = primos::columnas_avance;
     // The count comes through the platform's own reader of standard input, or std::cin.
     const std::unique_ptr<std::streambuf> bufer_entrada = primos::entrada_estandar();
     std::istream entrada_propia(bufer_entrada.get());

@@ -1,7 +1,9 @@
-// What differs between platforms: the standard streams at the system level and the final
-// wait for a key. One implementation file per platform is chosen at build time.
+// What differs between platforms: the standard streams at the system level, what the
+// terminal lets the progress line take, and the final wait for a key. One implementation
+// file per platform is chosen at build time.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <streambuf>
 #include <string_view>
@@ -27,6 +29,11 @@ bool error_es_terminal();
 
 // Writes a line to standard error; failures are ignored, there is nowhere left to report.
 void escribe_error(std::string_view texto);
+
+// Columns the progress line may take on standard error now: the terminal's width less its
+// last column (a terminal that wraps at once would begin a new row there), or 0 when no
+// line may be drawn at all. Asked at each draw, so it follows a resized terminal.
+std::size_t columnas_avance();
 
 // The final wait: returns after the person at the console has pressed a key.
 void espera_tecla();

@@ -1,9 +1,11 @@
 // Linux: the standard streams through write(2) and read(2), waited on with poll when a
-// parent left them non-blocking, and the final wait, which the program does itself because the shell has no pause command.
+// parent left them non-blocking; what the terminal lets the progress line take; and the
+// final wait, which the program does itself because the shell has no pause command.
 // Signals that arrive during the wait are read from a signalfd, so the terminal is restored
 // before the program stops or ends.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -101,6 +103,22 @@ bool error_es_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void escribe_error(std::string_view texto) {
     escribe_todo(STDERR_FILENO, texto.data(), texto.size());
+}
+
+// Taken when the terminal does not know its size (a serial line, a bare pseudo-terminal).
+static constexpr std::size_t columnas_por_omision = 80;
+
+std::size_t columnas_avance() {
+    // A full-screen program such as less or vim takes the terminal out of canonical mode
+    // while it shows its screen (primos | less): the line would be drawn over that screen.
+    termios ajustes{};
+    if (tcgetattr(STDERR_FILENO, &ajustes) != 0 || (ajustes.c_lflag & ICANON) == 0) return 0;
+    // In the background (primos < n > lista.txt &) the terminal belongs to another process
+    // group, and to nobody's progress line but its own.
+    if (tcgetpgrp(STDERR_FILENO) != getpgrp()) return 0;
+    winsize tamano{};
+    const bool sabido = ioctl(STDERR_FILENO, TIOCGWINSZ, &tamano) == 0 && tamano.ws_col > 0;
+    return (sabido ? tamano.ws_col : columnas_por_omision) - 1;
 }
 
 // Key-at-a-time input without echo; signals from the keyboard stay on.

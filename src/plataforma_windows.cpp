@@ -1,6 +1,6 @@
 // Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
-// console program's text output is; standard input through std::cin; and the final wait,
-// which is the command interpreter's own pause.
+// console program's text output is; standard input through std::cin; the console's width
+// for the progress line; and the final wait, which is the command interpreter's own pause.
 #include <windows.h>
 
 #include <cerrno>
@@ -80,6 +80,13 @@ bool error_es_terminal() {
 
 void escribe_error(std::string_view texto) {
     escribe_todo(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
+}
+
+// A console wraps lines at the width of its screen buffer, which may exceed its window's.
+std::size_t columnas_avance() {
+    CONSOLE_SCREEN_BUFFER_INFO consola{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &consola) || consola.dwSize.X < 2) return 0;
+    return static_cast<std::size_t>(consola.dwSize.X) - 1;
 }
 
 // The interpreter prints its own message and waits for a key; at the end of a redirected
