@@ -28,7 +28,8 @@ static int numero_de_error(DWORD error) {
     }
 }
 
-static int escribe_bloque(HANDLE destino, const char* datos, std::size_t bytes) {
+// Writes the bytes as they are.
+static int escribe_bytes(HANDLE destino, const char* datos, std::size_t bytes) {
     while (bytes > 0) {
         DWORD escritos = 0;
         const DWORD pedidos = static_cast<DWORD>(bytes);  // bytes never exceeds one buffer
@@ -40,23 +41,23 @@ static int escribe_bloque(HANDLE destino, const char* datos, std::size_t bytes) 
     return 0;
 }
 
-// Copies the text through a fixed buffer, putting "\r" before each "\n".
-static int escribe_todo(HANDLE destino, const char* datos, std::size_t bytes) {
+// Writes the text through a fixed buffer, putting "\r" before each "\n".
+static int escribe_con_crlf(HANDLE destino, const char* datos, std::size_t bytes) {
     char bufer[1 << 16];
     std::size_t usados = 0;
     for (std::size_t k = 0; k < bytes; ++k) {
         if (usados + 2 > sizeof bufer) {
-            if (const int error = escribe_bloque(destino, bufer, usados)) return error;
+            if (const int error = escribe_bytes(destino, bufer, usados)) return error;
             usados = 0;
         }
         if (datos[k] == '\n') bufer[usados++] = '\r';
         bufer[usados++] = datos[k];
     }
-    return escribe_bloque(destino, bufer, usados);
+    return escribe_bytes(destino, bufer, usados);
 }
 
 static int escribe_salida_estandar(void*, const char* datos, std::size_t bytes) {
-    return escribe_todo(GetStdHandle(STD_OUTPUT_HANDLE), datos, bytes);
+    return escribe_con_crlf(GetStdHandle(STD_OUTPUT_HANDLE), datos, bytes);
 }
 
 // A reader that goes away is already a failed write on Windows: there is no signal to set aside.
@@ -79,7 +80,7 @@ bool error_es_terminal() {
 }
 
 void escribe_error(std::string_view texto) {
-    escribe_todo(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
+    escribe_con_crlf(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
 }
 
 // A console wraps lines at the width of its screen buffer, which may exceed its window's.
