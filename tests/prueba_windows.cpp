@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string exe = PRIMOS_WINDOWS_EXE;        // empty when mingw-w64 was not found
+const std::string exe = PRIMOS_WINDOWS_EXE;        // the `windows` preset's program, if built
 const std::string wine = PRIMOS_WINE;              // empty when Wine was not found
 const std::string objdump = PRIMOS_OBJDUMP_WINDOWS;  // empty when not found
 
@@ -46,9 +46,9 @@ prueba::Resultado en_wine(const std::string& entrada, prueba::Opciones opciones 
 class Windows : public testing::Test {
 protected:
     void SetUp() override {
-        if (exe.empty()) GTEST_SKIP() << "mingw-w64 is not installed: there is no Windows program";
+        if (!std::filesystem::exists(exe))
+            GTEST_SKIP() << exe << " is not built (cmake --workflow --preset windows, with mingw-w64)";
         if (wine.empty()) GTEST_SKIP() << "Wine is not installed";
-        ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " was not built";
     }
 };
 

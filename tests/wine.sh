@@ -1,13 +1,18 @@
 #!/bin/sh
-# The Windows tests' private Wine prefix. `prepara DIR` creates it when needed (Wine's slow
-# first start) and leaves a wine server and its services running, detached from the tests'
-# output, so that every test starts the program at once; `para DIR` stops them.
+# The Windows tests' private Wine prefix. `prepara DIR EXE` creates it when needed (Wine's
+# slow first start) and leaves a wine server and its services running, detached from the
+# tests' output, so that every test starts the program at once; it does nothing and returns
+# 77 (skipped) when the program EXE is not built. `para DIR` stops them.
 set -eu
 export WINEPREFIX="$2" WINEDEBUG=-all
 # No menu entries in the home folder, and no Mono or Gecko installers.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 case "$1" in
   prepara)
+    if [ ! -e "$3" ]; then
+      echo "$3 is not built: nothing to run under Wine"
+      exit 77
+    fi
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1 || true  # persistent; one may already be running
     wineboot -i </dev/null >/dev/null 2>&1
@@ -17,7 +22,7 @@ case "$1" in
     wineserver -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
-    echo "uso: $0 prepara|para CARPETA" >&2
+    echo "uso: $0 prepara CARPETA PROGRAMA | para CARPETA" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,134 @@
+// What a user gets: the Debian package unpacked into a folder (its files, its fields, the
+// installed program's dialogue) and judged by lintian; the Windows zip's contents; the
+// manual page as groff and man render it. A package not made is a skipped test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "casos_proceso.hpp"
+#include "proceso.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string version = PRIMOS_VERSION;
+const std::string dpkg_deb = PRIMOS_DPKG_DEB;  // each tool empty when not installed
+const std::string lintian = PRIMOS_LINTIAN;
+const std::string groff = PRIMOS_GROFF;
+const std::string man = PRIMOS_MAN;
+
+prueba::Resultado ejecuta(const std::string& programa, std::vector<std::string> argumentos) {
+    prueba::Opciones opciones;
+    opciones.argumentos = std::move(argumentos);
+    opciones.segundos_max = 300;
+    return prueba::ejecuta_programa(programa, "", opciones);
+}
+
+std::set<std::string> archivos_bajo(const fs::path& raiz) {
+    std::set<std::string> archivos;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(raiz))
+        if (!e.is_directory()) archivos.insert(fs::relative(e.path(), raiz).generic_string());
+    return archivos;
+}
+
+std::set<std::string> lineas(const std::string& texto) {
+    std::set<std::string> todas;
+    std::istringstream entrada(texto);
+    for (std::string linea; std::getline(entrada, linea);) todas.insert(linea);
+    return todas;
+}
+
+class PaqueteDebian : public testing::Test {
+protected:
+    void SetUp() override {
+        if (dpkg_deb.empty()) GTEST_SKIP() << "dpkg-deb is not installed";
+        if (fs::is_directory(PRIMOS_CARPETA_DEB))
+            for (const fs::directory_entry& e : fs::directory_iterator(PRIMOS_CARPETA_DEB)) {
+                const std::string nombre = e.path().filename().string();
+                if (nombre.starts_with("primos_" + version + "_") && nombre.ends_with(".deb")) deb = e.path();
+            }
+        if (deb.empty()) GTEST_SKIP() << "no package primos_" << version << "_*.deb in " PRIMOS_CARPETA_DEB
+                                      << " (cmake --workflow --preset deb)";
+    }
+    fs::path deb;
+};
+
+TEST_F(PaqueteDebian, DesempaquetadoDialoga) {
+    const fs::path raiz = fs::path(PRIMOS_CARPETA) / "deb";
+    fs::remove_all(raiz);
+    fs::create_directories(raiz);
+    const prueba::Resultado extraido = ejecuta(dpkg_deb, {"-x", deb.string(), raiz.string()});
+    ASSERT_EQ(extraido.estado, 0) << extraido.error;
+    EXPECT_EQ(archivos_bajo(raiz), (std::set<std::string>{
+        "usr/bin/primos", "usr/share/man/man1/primos.1.gz", "usr/share/doc/primos/copyright",
+        "usr/share/doc/primos/changelog.gz", "usr/share/doc/primos/README.md.gz"}));
+    const prueba::Resultado r = prueba::ejecuta_programa((raiz / "usr/bin/primos").string(), "5\n");
+    EXPECT_EQ(r.salida, prueba::prompt + prueba::fijas + "8 = 3 + 5\n10 = 3 + 7\n12 = 5 + 7\n");
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+}
+
+TEST_F(PaqueteDebian, Campos) {
+    const prueba::Resultado r =
+        ejecuta(dpkg_deb, {"--showformat=${Package} ${Version}\n${Depends}\n${Maintainer}\n", "-W", deb.string()});
+    ASSERT_EQ(r.estado, 0) << r.error;
+    std::istringstream campos(r.salida);
+    std::string nombre, dependencias, responsable;
+    std::getline(campos, nombre);
+    std::getline(campos, dependencias);
+    std::getline(campos, responsable);
+    EXPECT_EQ(nombre, "primos " + version);
+    // Computed from the binary by dpkg-shlibdeps: at least the C and C++ runtimes.
+    EXPECT_TRUE(dependencias.starts_with("libc6 (>= ")) << dependencias;
+    EXPECT_NE(dependencias.find("libstdc++6 (>= "), std::string::npos) << dependencias;
+    EXPECT_NE(responsable.find(" <"), std::string::npos) << "a name and an address: " << responsable;
+}
+
+TEST_F(PaqueteDebian, LintianSinErrores) {
+    if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
+    const prueba::Resultado r = ejecuta(lintian, {"--display-info", deb.string()});
+    std::cout << r.salida;  // its warnings and notes, for the record
+    for (const std::string& linea : lineas(r.salida)) EXPECT_FALSE(linea.starts_with("E: ")) << linea;
+    EXPECT_EQ(r.estado, 0) << r.error;
+}
+
+TEST(ZipWindows, ElProgramaElReadmeYLaLicencia) {
+    if (!fs::exists(PRIMOS_ZIP_WINDOWS))
+        GTEST_SKIP() << PRIMOS_ZIP_WINDOWS << " was not made (cmake --workflow --preset windows)";
+    const prueba::Resultado r = ejecuta(PRIMOS_CMAKE, {"-E", "tar", "tf", PRIMOS_ZIP_WINDOWS});
+    ASSERT_EQ(r.estado, 0) << r.error;
+    const std::string carpeta = "primos-" + version + "-win64/";
+    EXPECT_EQ(lineas(r.salida),
+              (std::set<std::string>{carpeta + "primos.exe", carpeta + "README.md", carpeta + "LICENSE"}));
+}
+
+TEST(PaginaManual, GroffNoAvisaDeNada) {
+    if (groff.empty()) GTEST_SKIP() << "groff is not installed";
+    const prueba::Resultado r = ejecuta(groff, {"-man", "-ww", "-z", PRIMOS_MANUAL});
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.salida + r.error, "");
+}
+
+TEST(PaginaManual, ManLaMuestraConSusSecciones) {
+    if (man.empty()) GTEST_SKIP() << "man is not installed";
+    prueba::Opciones opciones;
+    opciones.argumentos = {"MANWIDTH=80", "LC_ALL=C", man, "-l", PRIMOS_MANUAL};
+    const prueba::Resultado r = prueba::ejecuta_programa("/usr/bin/env", "", opciones);
+    EXPECT_EQ(r.estado, 0) << r.error;
+    EXPECT_EQ(r.error, "");
+    for (const char* texto : {"primos - list the even numbers from 4 on as sums of two primes", "Sample session",
+                              "HOW THE COUNT IS READ", "THE FINAL WAIT", "On Linux", "On Windows",
+                              "THE PROGRESS LINE", "EXIT STATUS", "EXAMPLES"})
+        EXPECT_NE(r.salida.find(texto), std::string::npos) << texto;
+    // The version in the page's footer is the project's.
+    EXPECT_NE(r.salida.find("primos " + version + " "), std::string::npos);
+}
+
+}  // namespace
