@@ -12,6 +12,7 @@
 #include "criba.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
+#include "plataforma.hpp"
 
 namespace {
 
@@ -98,6 +99,7 @@ void informa_avance_una_vez(benchmark::State& estado) {
     avance.activo = true;
     avance.total = uint64_t{1} << 40;
     avance.escribe = [](std::string_view texto) { benchmark::DoNotOptimize(texto.data()); };
+    avance.columnas = primos::columnas_avance;  // the real checks of the terminal
     avance.inicio = primos::Reloj::now() - std::chrono::seconds(2);
     uint64_t hechas = 0;
     for (auto _ : estado) primos::informa_avance(avance, hechas += cuantos, primos::Reloj::now());

@@ -1,44 +1,65 @@
 // The progress line: percentage, lines per second and time left, drawn over itself with a
 // carriage return and erased at the end with blanks, so that any terminal or console shows
-// it right without escape sequences. Its cost is one clock read per block of lines.
+// it right without escape sequences. Its cost is one clock read per block of lines; the
+// terminal is asked for its columns only when a draw is due.
 #include "avance.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace primos {
 
-std::string texto_avance(uint64_t hechas, uint64_t total, double segundos) {
+std::string texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas) {
     const double parte = total == 0 ? 1.0 : static_cast<double>(hechas) / static_cast<double>(total);
     const double por_segundo = segundos > 0 ? static_cast<double>(hechas) / segundos : 0.0;
-    const auto quedan = static_cast<uint64_t>(
+    const auto quedan = static_cast<unsigned long long>(
         por_segundo > 0 ? static_cast<double>(total - hechas) / por_segundo + 0.5 : 0.0);
+    const double por_ciento = 100.0 * parte;
     char texto[128];
     std::snprintf(texto, sizeof texto, "%5.1f %% hecho, %.1f millones de lineas/s, quedan %llu:%02llu",
-                  100.0 * parte, por_segundo / 1e6, static_cast<unsigned long long>(quedan / 60),
-                  static_cast<unsigned long long>(quedan % 60));
-    return texto;
+                  por_ciento, por_segundo / 1e6, quedan / 60, quedan % 60);
+    if (std::strlen(texto) <= columnas) return texto;
+    std::snprintf(texto, sizeof texto, "%5.1f %% hecho, quedan %llu:%02llu", por_ciento, quedan / 60,
+                  quedan % 60);
+    if (std::strlen(texto) <= columnas) return texto;
+    std::snprintf(texto, sizeof texto, "%5.1f %% hecho", por_ciento);
+    if (std::strlen(texto) <= columnas) return texto;
+    std::snprintf(texto, sizeof texto, "%5.1f %%", por_ciento);
+    if (std::strlen(texto) <= columnas) return texto;
+    return "";
+}
+
+// Puts `texto` where the line is, with blanks over what a longer line left; an empty text
+// erases the line and leaves the cursor at the start of the row.
+static void dibuja(Avance& avance, const std::string& texto, std::size_t columnas) {
+    if (texto.empty() && avance.ancho == 0) return;
+    const std::size_t ancho = std::max(texto.size(), std::min(avance.ancho, columnas));
+    std::string linea = "\r";  // back to the start of the row
+    linea += texto;
+    linea.resize(ancho + 1, ' ');
+    if (texto.empty()) linea += '\r';
+    avance.escribe(linea);
+    avance.ancho = texto.empty() ? 0 : ancho;
 }
 
 void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora) {
     if (!avance.activo || ahora - avance.inicio < espera_avance) return;
-    if (avance.visible && ahora - avance.mostrado < intervalo_avance) return;
+    if (ahora - avance.mirado < intervalo_avance) return;
+    avance.mirado = ahora;
+    // While a pager owns the terminal, or another job does, a line already shown stays as
+    // it is: nothing may be written there now.
+    const std::size_t columnas = avance.columnas();
+    if (columnas == 0) return;
     const double segundos = std::chrono::duration<double>(ahora - avance.inicio).count();
-    // "\r" returns to the start of the line.
-    std::string linea = "\r";
-    linea += texto_avance(hechas, avance.total, segundos);
-    linea.resize(ancho_avance + 1, ' ');  // blanks over what a longer line left
-    avance.escribe(linea);
-    avance.mostrado = ahora;
-    avance.visible = true;
+    dibuja(avance, texto_avance(hechas, avance.total, segundos, columnas), columnas);
 }
 
 void borra_avance(Avance& avance) {
-    if (!avance.visible) return;
-    std::string blancos = "\r";
-    blancos.append(ancho_avance, ' ');
-    blancos += '\r';
-    avance.escribe(blancos);
-    avance.visible = false;
+    if (avance.ancho == 0) return;
+    const std::size_t columnas = avance.columnas();
+    if (columnas > 0) dibuja(avance, "", columnas);
+    avance.ancho = 0;
 }
 
 }  // namespace primos

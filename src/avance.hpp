@@ -1,5 +1,6 @@
 // Progress of a long listing, for a person who sent the output elsewhere (primos > lista.txt)
-// and watches standard error: one line, refreshed at most ten times a second, then erased.
+// and watches standard error: one line, refreshed at most ten times a second, fitted to the
+// terminal's width, kept off a terminal that is not free for it, and erased at the end.
 #pragma once
 
 #include <chrono>
@@ -13,28 +14,32 @@ namespace primos {
 using Reloj = std::chrono::steady_clock;
 
 struct Avance {
-    bool activo = false;                    // false: nothing is ever shown
-    uint64_t total = 0;                     // lines of the whole listing
-    Reloj::time_point inicio{};             // when the listing started
-    Reloj::time_point mostrado{};           // when the line was last shown
-    bool visible = false;                   // the line is on the screen
+    bool activo = false;         // false: nothing is ever shown
+    uint64_t total = 0;          // lines of the whole listing
+    Reloj::time_point inicio{};  // when the listing started
+    // When the terminal was last asked for its columns (and the line drawn, if it could
+    // be); the clock's epoch, long before any listing, until then.
+    Reloj::time_point mirado{};
+    std::size_t ancho = 0;  // columns the line on the screen takes, 0 when none is shown
     void (*escribe)(std::string_view) = nullptr;  // to standard error
+    // Columns the line may take now, 0 when it may not be drawn (columnas_avance in
+    // plataforma.hpp); asked at most ten times a second. Needed when `activo`.
+    std::size_t (*columnas)() = nullptr;
 };
 
 // Nothing is shown before the listing has run this long, nor more often than this.
 inline constexpr auto espera_avance = std::chrono::seconds(1);
 inline constexpr auto intervalo_avance = std::chrono::milliseconds(100);
 
-// Columns the line takes on the screen, whatever its text.
-inline constexpr std::size_t ancho_avance = 72;
-
-// The line's text, without the carriage return that puts it in place.
-std::string texto_avance(uint64_t hechas, uint64_t total, double segundos);
+// The line's text, without the carriage return that puts it in place: the longest of its
+// forms that fits in `columnas` (all of it, then without the speed, then without the time
+// left, then the percentage alone), or empty when not even the percentage fits.
+std::string texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas);
 
 // `hechas` of the total lines are written at time `ahora`: shows the line when it is due.
 void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora);
 
-// Erases the line if it is shown.
+// Erases the line if it is shown and the terminal is free for it.
 void borra_avance(Avance& avance);
 
 }  // namespace primos

@@ -6,8 +6,9 @@
 
 namespace primos {
 
-// Writes all `bytes` to `descriptor`, going on after interruptions. Returns 0, or the errno
-// value of the write that failed.
+// Writes all `bytes` to `descriptor`, going on after interruptions and waiting with poll
+// while a descriptor left non-blocking cannot take more. Returns 0, or the errno value of
+// the write that failed.
 int escribe_todo(int descriptor, const char* datos, std::size_t bytes);
 
 }  // namespace primos

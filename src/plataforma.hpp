@@ -1,24 +1,39 @@
-// What differs between platforms: the standard streams at the system level and the final
-// wait for a key. One implementation file per platform is chosen at build time.
+// What differs between platforms: the standard streams at the system level, what the
+// terminal lets the progress line take, and the final wait for a key. One implementation
+// file per platform is chosen at build time.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <streambuf>
 #include <string_view>
 
 #include "salida.hpp"
 
 namespace primos {
 
-// Called once at start: a reader that goes away becomes a write error, not a signal.
+// Called once at start: a reader that goes away and a file-size limit become write errors,
+// not signals.
 void prepara_plataforma();
 
-// Standard output, written with system calls and no buffering of its own.
+// Standard output, written with system calls and no buffering of its own. A descriptor
+// left non-blocking is waited on, never failed.
 Salida salida_estandar();
+
+// Standard input for the count, read with system calls and waited on when left
+// non-blocking; null where the platform keeps std::cin's own buffer.
+std::unique_ptr<std::streambuf> entrada_estandar();
 
 // Standard error goes to a terminal.
 bool error_es_terminal();
 
 // Writes a line to standard error; failures are ignored, there is nowhere left to report.
 void escribe_error(std::string_view texto);
+
+// Columns the progress line may take on standard error now: the terminal's width less its
+// last column (a terminal that wraps at once would begin a new row there), or 0 when no
+// line may be drawn at all. Asked at each draw, so it follows a resized terminal.
+std::size_t columnas_avance();
 
 // The final wait: returns after the person at the console has pressed a key.
 void espera_tecla();

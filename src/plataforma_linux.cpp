@@ -1,8 +1,11 @@
-// Linux: the standard streams through write(2). The final wait for a key is in
-// espera_linux.cpp.
+// Linux: the standard streams through write(2) and read(2), waited on with poll when a
+// parent left them non-blocking, and what the terminal lets the progress line take. The
+// final wait for a key is in espera_linux.cpp.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +16,27 @@
 
 namespace primos {
 
+// The descriptor was left non-blocking (by a parent, or an earlier program on the same
+// terminal) and cannot take or give bytes right now.
+static bool no_esta_listo(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until `descriptor` is ready for `eventos` (POLLIN, POLLOUT), or has failed: the
+// next call on it then reports the failure.
+static void espera_descriptor(int descriptor, short eventos) {
+    pollfd esperado{descriptor, eventos, 0};
+    while (poll(&esperado, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 int escribe_todo(int descriptor, const char* datos, std::size_t bytes) {
     while (bytes > 0) {
         const ssize_t escritos = ::write(descriptor, datos, bytes);
         if (escritos < 0) {
             if (errno == EINTR) continue;
+            if (no_esta_listo(errno)) {
+                espera_descriptor(descriptor, POLLOUT);
+                continue;
+            }
             return errno;
         }
         if (escritos == 0) return EIO;
@@ -31,7 +50,12 @@ static int escribe_salida_estandar(void*, const char* datos, std::size_t bytes) 
     return escribe_todo(STDOUT_FILENO, datos, bytes);
 }
 
-void prepara_plataforma() { std::signal(SIGPIPE, SIG_IGN); }
+// A reader that goes away fails the write with EPIPE, and a file-size limit (ulimit -f) the
+// write that would cross it with EFBIG, once the bytes up to the limit are written.
+void prepara_plataforma() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 // Bytes a pipe on standard output is asked to hold: with the default 64 KiB the reader and
 // the writer take turns far more often. Chosen with:
@@ -48,10 +72,49 @@ Salida salida_estandar() {
     return salida;
 }
 
+// Standard input a buffer at a time. A descriptor left non-blocking is waited on, so the
+// count is read as from a blocking one, also when it arrives in pieces.
+struct LecturaEstandar final : std::streambuf {
+    // A terminal hands over a line at a time, a pipe what has been written to it.
+    char bufer[4096];
+
+    int_type underflow() override {
+        for (;;) {
+            const ssize_t leidos = ::read(STDIN_FILENO, bufer, sizeof bufer);
+            if (leidos > 0) {
+                setg(bufer, bufer, bufer + leidos);
+                return traits_type::to_int_type(bufer[0]);
+            }
+            if (leidos == 0) return traits_type::eof();
+            if (errno == EINTR) continue;
+            if (!no_esta_listo(errno)) return traits_type::eof();
+            espera_descriptor(STDIN_FILENO, POLLIN);
+        }
+    }
+};
+
+std::unique_ptr<std::streambuf> entrada_estandar() { return std::make_unique<LecturaEstandar>(); }
+
 bool error_es_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void escribe_error(std::string_view texto) {
     escribe_todo(STDERR_FILENO, texto.data(), texto.size());
+}
+
+// Taken when the terminal does not know its size (a serial line, a bare pseudo-terminal).
+static constexpr std::size_t columnas_por_omision = 80;
+
+std::size_t columnas_avance() {
+    // A full-screen program such as less or vim takes the terminal out of canonical mode
+    // while it shows its screen (primos | less): the line would be drawn over that screen.
+    termios ajustes{};
+    if (tcgetattr(STDERR_FILENO, &ajustes) != 0 || (ajustes.c_lflag & ICANON) == 0) return 0;
+    // In the background (primos < n > lista.txt &) the terminal belongs to another process
+    // group, and to nobody's progress line but its own.
+    if (tcgetpgrp(STDERR_FILENO) != getpgrp()) return 0;
+    winsize tamano{};
+    const bool sabido = ioctl(STDERR_FILENO, TIOCGWINSZ, &tamano) == 0 && tamano.ws_col > 0;
+    return (sabido ? tamano.ws_col : columnas_por_omision) - 1;
 }
 
 }  // namespace primos

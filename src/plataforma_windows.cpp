@@ -1,6 +1,6 @@
 // Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
-// console program's text output is, and the final wait, which is the command interpreter's
-// own pause.
+// console program's text output is; standard input through std::cin; the console's width
+// for the progress line; and the final wait, which is the command interpreter's own pause.
 #include <windows.h>
 
 #include <cerrno>
@@ -28,7 +28,8 @@ static int numero_de_error(DWORD error) {
     }
 }
 
-static int escribe_bloque(HANDLE destino, const char* datos, std::size_t bytes) {
+// Writes the bytes as they are.
+static int escribe_bytes(HANDLE destino, const char* datos, std::size_t bytes) {
     while (bytes > 0) {
         DWORD escritos = 0;
         const DWORD pedidos = static_cast<DWORD>(bytes);  // bytes never exceeds one buffer
@@ -40,23 +41,23 @@ static int escribe_bloque(HANDLE destino, const char* datos, std::size_t bytes) 
     return 0;
 }
 
-// Copies the text through a fixed buffer, putting "\r" before each "\n".
-static int escribe_todo(HANDLE destino, const char* datos, std::size_t bytes) {
+// Writes the text through a fixed buffer, putting "\r" before each "\n".
+static int escribe_con_crlf(HANDLE destino, const char* datos, std::size_t bytes) {
     char bufer[1 << 16];
     std::size_t usados = 0;
     for (std::size_t k = 0; k < bytes; ++k) {
         if (usados + 2 > sizeof bufer) {
-            if (const int error = escribe_bloque(destino, bufer, usados)) return error;
+            if (const int error = escribe_bytes(destino, bufer, usados)) return error;
             usados = 0;
         }
         if (datos[k] == '\n') bufer[usados++] = '\r';
         bufer[usados++] = datos[k];
     }
-    return escribe_bloque(destino, bufer, usados);
+    return escribe_bytes(destino, bufer, usados);
 }
 
 static int escribe_salida_estandar(void*, const char* datos, std::size_t bytes) {
-    return escribe_todo(GetStdHandle(STD_OUTPUT_HANDLE), datos, bytes);
+    return escribe_con_crlf(GetStdHandle(STD_OUTPUT_HANDLE), datos, bytes);
 }
 
 // A reader that goes away is already a failed write on Windows: there is no signal to set aside.
@@ -70,13 +71,23 @@ Salida salida_estandar() {
     return salida;
 }
 
+// The count is read through std::cin, as the command interpreter's programs read it.
+std::unique_ptr<std::streambuf> entrada_estandar() { return nullptr; }
+
 bool error_es_terminal() {
     DWORD modo = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &modo) != 0;
 }
 
 void escribe_error(std::string_view texto) {
-    escribe_todo(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
+    escribe_con_crlf(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
+}
+
+// A console wraps lines at the width of its screen buffer, which may exceed its window's.
+std::size_t columnas_avance() {
+    CONSOLE_SCREEN_BUFFER_INFO consola{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &consola) || consola.dwSize.X < 2) return 0;
+    return static_cast<std::size_t>(consola.dwSize.X) - 1;
 }
 
 // The interpreter prints its own message and waits for a key; at the end of a redirected

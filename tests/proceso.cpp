@@ -1,5 +1,6 @@
-// Child process with pipes on its three standard streams, read with poll until both output
-// pipes close or the time runs out. Standard input may stay open for a key pressed at the end.
+// Child process with pipes on its three standard streams (or a given descriptor for standard
+// output), read with poll until both output pipes close or the time runs out. Standard input
+// may come in timed pieces, or stay open for a key pressed at the end.
 #include "proceso.hpp"
 
 #include <fcntl.h>
@@ -27,13 +28,17 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     if (hijo < 0) throw std::runtime_error("fork");
     if (hijo == 0) {
         dup2(tubo_entrada[0], 0);
-        if (opciones.archivo_salida != nullptr) {
+        if (opciones.descriptor_salida >= 0) {
+            dup2(opciones.descriptor_salida, 1);
+        } else if (opciones.archivo_salida != nullptr) {
             const int archivo = open(opciones.archivo_salida, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(archivo, 1);
         } else {
             dup2(tubo_salida[1], 1);
         }
         dup2(tubo_error[1], 2);
+        if (opciones.entrada_no_bloqueante) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+        if (opciones.salida_no_bloqueante) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
         signal(SIGPIPE, SIG_DFL);
         if (opciones.bytes_pila != 0) {
             rlimit pila{};
@@ -51,6 +56,13 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     signal(SIGPIPE, SIG_IGN);
     if (!entrada.empty() && write(tubo_entrada[1], entrada.data(), entrada.size()) < 0) {
         // The child may have ended already; what it wrote still tells.
+    }
+    // Until the input is whole the child has written no more than the prompt: no need to read.
+    for (const std::string& trozo : opciones.entrada_tardia) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(opciones.milisegundos_entre_trozos));
+        if (write(tubo_entrada[1], trozo.data(), trozo.size()) < 0) {
+            // As above.
+        }
     }
     int abierta = tubo_entrada[1];
     if (opciones.aviso.empty()) {
@@ -82,6 +94,8 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
                 continue;
             }
             destinos[k]->append(bloque, static_cast<std::size_t>(leidos));
+            if (k == 0 && opciones.milisegundos_entre_lecturas > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(opciones.milisegundos_entre_lecturas));
             if (k == 0 && abierta >= 0 && !avisado && resultado.salida.ends_with(opciones.aviso)) {
                 // A child that waits for the key never ends here, so this look cannot fail
                 // a correct program; it catches one that does not wait.

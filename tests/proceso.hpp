@@ -18,6 +18,18 @@ struct Opciones {
     // child's output has ended. Empty `aviso`: standard input is closed after `entrada`.
     std::string aviso;
     std::string tecla;
+    // Standard output to this descriptor (a socket, a terminal) instead of the pipe; the
+    // caller reads it and closes it.
+    int descriptor_salida = -1;
+    // O_NONBLOCK on the child's end of the standard output or standard input pipe, as a
+    // parent program may leave it.
+    bool salida_no_bloqueante = false;
+    bool entrada_no_bloqueante = false;
+    // A slow reader: this pause after each read of standard output.
+    int milisegundos_entre_lecturas = 0;
+    // More standard input after `entrada`, each piece written this long after the one before.
+    std::vector<std::string> entrada_tardia;
+    int milisegundos_entre_trozos = 0;
 };
 
 struct Resultado {
