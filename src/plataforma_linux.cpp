@@ -1,12 +1,9 @@
 // Linux: the standard streams through write(2) and read(2), waited on with poll when a
-// parent left them non-blocking; what the terminal lets the progress line take; and the
-// final wait, which the program does itself because the shell has no pause command.
-// Signals that arrive during the wait are read from a signalfd, so the terminal is restored
-// before the program stops or ends.
+// parent left them non-blocking, and what the terminal lets the progress line take. The
+// final wait for a key is in espera_linux.cpp.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,11 +11,10 @@
 #include <cerrno>
 #include <csignal>
 
+#include "escritura_linux.hpp"
 #include "plataforma.hpp"
 
 namespace primos {
-
-static constexpr std::string_view mensaje_espera = "Presione una tecla para continuar . . . ";
 
 // The descriptor was left non-blocking (by a parent, or an earlier program on the same
 // terminal) and cannot take or give bytes right now.
@@ -32,7 +28,7 @@ static void espera_descriptor(int descriptor, short eventos) {
     }
 }
 
-static int escribe_todo(int descriptor, const char* datos, std::size_t bytes) {
+int escribe_todo(int descriptor, const char* datos, std::size_t bytes) {
     while (bytes > 0) {
         const ssize_t escritos = ::write(descriptor, datos, bytes);
         if (escritos < 0) {
@@ -119,85 +115,6 @@ std::size_t columnas_avance() {
     winsize tamano{};
     const bool sabido = ioctl(STDERR_FILENO, TIOCGWINSZ, &tamano) == 0 && tamano.ws_col > 0;
     return (sabido ? tamano.ws_col : columnas_por_omision) - 1;
-}
-
-// Key-at-a-time input without echo; signals from the keyboard stay on.
-static void pon_modo_tecla(const termios& original) {
-    termios tecla = original;
-    tecla.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    tecla.c_cc[VMIN] = 1;
-    tecla.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &tecla);
-}
-
-static bool senal_ignorada(int senal) {
-    struct sigaction actual {};
-    return sigaction(senal, nullptr, &actual) == 0 && actual.sa_handler == SIG_IGN;
-}
-
-// Ends the process by `senal` the way it would have ended without the wait.
-static void termina_por(int senal) {
-    std::signal(senal, SIG_DFL);
-    std::raise(senal);  // blocked, so it stays pending until the unblock below
-    sigset_t sola;
-    sigemptyset(&sola);
-    sigaddset(&sola, senal);
-    sigprocmask(SIG_UNBLOCK, &sola, nullptr);
-}
-
-void espera_tecla() {
-    if (::isatty(STDIN_FILENO) != 1) return;  // a script feeds us: never hang
-    termios original{};
-    if (tcgetattr(STDIN_FILENO, &original) != 0) return;
-    const int descriptor_mensaje = ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : STDERR_FILENO;
-
-    sigset_t senales;
-    sigemptyset(&senales);
-    for (int senal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&senales, senal);
-    sigset_t previas;
-    sigprocmask(SIG_BLOCK, &senales, &previas);
-    const int descriptor_senales = signalfd(-1, &senales, SFD_CLOEXEC);
-
-    // What was typed ahead is not the key we wait for. Flushing before the message shows
-    // keeps a key pressed right after it.
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    pon_modo_tecla(original);
-    escribe_todo(descriptor_mensaje, mensaje_espera.data(), mensaje_espera.size());
-    for (;;) {
-        pollfd esperados[2] = {{STDIN_FILENO, POLLIN, 0}, {descriptor_senales, POLLIN, 0}};
-        if (poll(esperados, descriptor_senales >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (esperados[0].revents != 0) {
-            char teclas[32];  // a key may send several bytes; take them all
-            [[maybe_unused]] const ssize_t leidos = ::read(STDIN_FILENO, teclas, sizeof teclas);
-            tcflush(STDIN_FILENO, TCIFLUSH);
-            break;
-        }
-        signalfd_siginfo info{};
-        if (::read(descriptor_senales, &info, sizeof info) != sizeof info) continue;
-        const int senal = static_cast<int>(info.ssi_signo);
-        tcsetattr(STDIN_FILENO, TCSANOW, &original);
-        if (senal_ignorada(senal)) {
-            pon_modo_tecla(original);
-            continue;
-        }
-        if (senal == SIGTSTP) {
-            std::raise(SIGSTOP);  // Ctrl-Z: stop with the terminal as it was; wait again on fg
-            pon_modo_tecla(original);
-            // The shell's job messages have pushed the message out of sight: show it again.
-            escribe_todo(descriptor_mensaje, mensaje_espera.data(), mensaje_espera.size());
-            continue;
-        }
-        escribe_todo(descriptor_mensaje, "\n", 1);
-        termina_por(senal);
-        break;  // only reached if the signal did not end the process
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &original);
-    escribe_todo(descriptor_mensaje, "\n", 1);
-    if (descriptor_senales >= 0) ::close(descriptor_senales);
-    sigprocmask(SIG_SETMASK, &previas, nullptr);
 }
 
 }  // namespace primos

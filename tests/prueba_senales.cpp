@@ -1,16 +1,20 @@
 // Signals at a terminal, through a pseudo-terminal: Ctrl-C and SIGTERM end a long listing
 // at once; during the final wait the terminal settings are put back before the program
-// ends or stops, and after a stop and a continue it waits for its key again.
+// ends or stops, also without a signal descriptor; Ctrl-Z under a shell with job control
+// stops it, and `fg`, `bg` and `kill %1` do what they do to any program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "terminal.hpp"
 
@@ -19,6 +23,7 @@ namespace {
 using namespace prueba;
 
 const std::string programa = PRIMOS_PROGRAMA;
+const std::string trabajos = PRIMOS_TRABAJOS;  // tests/trabajos.cpp
 const std::string mensaje = "Presione una tecla para continuar . . . ";
 
 struct Interrupcion {
@@ -75,55 +80,189 @@ INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteElListado,
                              return std::string(std::get<1>(info.param).nombre) + "_" + std::get<0>(info.param);
                          });
 
-class SenalDuranteLaEspera : public testing::TestWithParam<Interrupcion> {};
+// How many signal descriptors the program holds open.
+int descriptores_de_senales(pid_t pid) {
+    int cuantos = 0;
+    std::error_code error;
+    for (const auto& entrada : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(entrada.path(), error) == "anon_inode:[signalfd]") ++cuantos;
+    return cuantos;
+}
 
-TEST_P(SenalDuranteLaEspera, RestauraLaTerminalYTerminaPorLaSenal) {
+// Brings the program `pid` on the terminal to its final wait. Without a descriptor, it
+// leaves it none to take there: 0, 1 and 2 are open and the limit becomes 3. The limit is
+// set while the listing runs, after the count has been read (the libraries are loaded and
+// the sanitizers' first checks, which use descriptors, are done) and before the wait: the
+// listing is longer than the terminal holds, so it cannot end while the test does not read.
+void lleva_a_la_espera(Terminal& t, pid_t pid, bool sin_descriptor) {
+    teclea(t, "20000\n");
+    if (sin_descriptor) {
+        ASSERT_TRUE(espera_texto(t, "4 = 2 + 2"));
+        rlimit tres{};
+        getrlimit(RLIMIT_NOFILE, &tres);
+        tres.rlim_cur = 3;  // the hard limit stays, so that the limit can be raised again
+        ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &tres, nullptr), 0);
+    }
+    ASSERT_TRUE(espera_texto(t, mensaje, 10000)) << t.mostrados << " bytes shown";
+    if (sin_descriptor) {
+        ASSERT_EQ(descriptores_de_senales(pid), 0) << "the wait has no signal descriptor";
+    }
+}
+
+// Gives the program back the limit it started with, the test's own, for what runs at its
+// end (LeakSanitizer needs descriptors).
+void con_descriptores(pid_t pid) {
+    rlimit de_antes{};
+    getrlimit(RLIMIT_NOFILE, &de_antes);
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &de_antes, nullptr), 0);
+}
+
+// The signal, and whether the program can have its signal descriptor.
+class SenalDuranteLaEspera : public testing::TestWithParam<std::tuple<Interrupcion, bool>> {};
+
+TEST_P(SenalDuranteLaEspera, RestauraLaTerminalYTerminaEnseguidaPorLaSenal) {
+    const auto [como, sin_descriptor] = GetParam();
     Terminal t;
     arranca(t, programa);
     const termios antes = ajustes(t);
-    teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, mensaje));
-    interrumpe(t, GetParam());
+    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_NO_FATAL_FAILURE(lleva_a_la_espera(t, t.hijo, sin_descriptor));
+
+    const auto enviada = std::chrono::steady_clock::now();
+    interrumpe(t, como);
     const int estado = espera_fin(t);
-    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == GetParam().senal) << estado;
+    const auto latencia = std::chrono::steady_clock::now() - enviada;
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == como.senal) << estado;
+    EXPECT_LT(latencia, std::chrono::seconds(2)) << "a loose bound, only against a hang";
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteLaEspera, testing::Values(control_c, sigterm, sighup),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteLaEspera,
+                         testing::Combine(testing::Values(control_c, sigterm, sighup), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nombre) +
+                                    (std::get<1>(info.param) ? "_SinDescriptor" : "_ConDescriptor");
+                         });
 
 bool en_modo_tecla(const termios& ajustes) {
     return (ajustes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
-// Ctrl-Z, then what `fg` does: SIGCONT (the shell also hands the terminal back, which here
-// it never lost: the program is the only process group on it).
-TEST(SenalDuranteLaEspera, CtrlZParaConLaTerminalComoEstabaYTrasContinuarEsperaOtraVez) {
+// As the session leader of its own terminal (`xterm -e primos`, `ssh -t`, `exec primos`)
+// the program's process group is orphaned: no shell could resume it, and the kernel
+// discards the SIGTSTP of Ctrl-Z. Nothing happens and the wait goes on.
+TEST(CtrlZSinControlDeTrabajos, NoHaceNadaYLaEsperaSigue) {
     Terminal t;
     arranca(t, programa);
     const termios antes = ajustes(t);
     teclea(t, "1\n");
     ASSERT_TRUE(espera_texto(t, mensaje));
-    EXPECT_TRUE(en_modo_tecla(ajustes(t)));
+    const std::size_t desde = t.pantalla.size();
 
     teclea(t, "\x1a");
-    const int parado = espera_parada(t);
-    ASSERT_TRUE(parado != -1 && WIFSTOPPED(parado)) << parado;
-    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t))) << "the shell gets its terminal back as it was";
-
-    const std::size_t mostrados = t.mostrados;
-    kill(t.hijo, SIGCONT);
-    ASSERT_TRUE(espera_bytes(t, mostrados + mensaje.size(), 2000)) << "the message is shown again";
-    EXPECT_EQ(t.pantalla.substr(t.pantalla.size() - mensaje.size()), mensaje);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(sigue_vivo(t)) << "it still waits for a key";
+    EXPECT_EQ(espera_parada(t, 500), -1) << "it neither stops nor ends";
     EXPECT_TRUE(en_modo_tecla(ajustes(t))) << "the key is read at once and not echoed";
-
     teclea(t, "k");
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
-    EXPECT_EQ(t.pantalla.find('k', t.pantalla.find(mensaje)), std::string::npos) << "no echo";
+    espera_texto(t, "\r\n", 1000, desde);  // the end may be seen before the last bytes are
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n") << "nothing shown but the line feed after the key";
 }
+
+// What the job-control shell reports (tests/trabajos.cpp).
+std::string parado_por(int senal) { return "[parado por " + std::to_string(senal) + "]"; }
+std::string terminado_por(int senal) { return "[terminado por " + std::to_string(senal) + "]"; }
+const std::string salio_bien = "[salio con 0]";
+
+// One step of a session: keys typed at the terminal (a command to the shell, or keys to
+// the program in the foreground) and what it shows next.
+struct Paso {
+    std::string teclas;
+    std::string muestra;
+    bool cambia_ajustes = false;  // first change the settings, as `stty` at the shell would
+};
+
+struct Sesion {
+    const char* nombre;
+    std::vector<Paso> pasos;
+};
+
+void PrintTo(const Sesion& sesion, std::ostream* destino) { *destino << sesion.nombre; }
+
+// Ctrl-Z at the wait, and what a shell does next. The settings have TOSTOP set, so that
+// any write from the background stops the program by SIGTTOU, which the reports would show.
+// After `bg` the program waits for the terminal as a background reader does: SIGTTIN stops it.
+const Sesion sesiones[] = {
+    {"CtrlZ_Kill", {{"\x1a", parado_por(SIGTSTP)}, {"kill\n", terminado_por(SIGTERM)}}},
+    {"CtrlZ_Fg_Tecla", {{"\x1a", parado_por(SIGTSTP)}, {"fg\n", mensaje}, {"k", salio_bien}}},
+    {"CtrlZ_Stty_Fg_Tecla", {{"\x1a", parado_por(SIGTSTP)}, {"fg\n", mensaje, true}, {"k", salio_bien}}},
+    {"CtrlZ_Fg_CtrlC", {{"\x1a", parado_por(SIGTSTP)}, {"fg\n", mensaje}, {"\x03", terminado_por(SIGINT)}}},
+    {"CtrlZ_Fg_CtrlZ_Fg_Tecla",
+     {{"\x1a", parado_por(SIGTSTP)}, {"fg\n", mensaje}, {"\x1a", parado_por(SIGTSTP)}, {"fg\n", mensaje},
+      {"k", salio_bien}}},
+    {"CtrlZ_Bg_Fg_Tecla",
+     {{"\x1a", parado_por(SIGTSTP)}, {"bg\n", parado_por(SIGTTIN)}, {"fg\n", mensaje}, {"k", salio_bien}}},
+    {"CtrlZ_Bg_Kill",
+     {{"\x1a", parado_por(SIGTSTP)}, {"bg\n", parado_por(SIGTTIN)}, {"kill\n", terminado_por(SIGTERM)}}},
+};
+
+// The shell's one child: the program.
+pid_t trabajo_de(pid_t shell) {
+    std::ifstream hijos("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    pid_t hijo = -1;
+    hijos >> hijo;
+    return hijo;
+}
+
+// A session, and whether the program can have its signal descriptor.
+class ConControlDeTrabajos : public testing::TestWithParam<std::tuple<Sesion, bool>> {};
+
+TEST_P(ConControlDeTrabajos, HaceLoQueDiceElShellYDejaLaTerminalComoEstaba) {
+    const auto& [sesion, sin_descriptor] = GetParam();
+    Terminal t;
+    arranca(t, std::vector<std::string>{trabajos, programa});
+    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    const pid_t primos = trabajo_de(t.hijo);
+    ASSERT_GT(primos, 0);
+    termios esperados = ajustes(t);
+    esperados.c_lflag |= TOSTOP;
+    tcsetattr(t.esclavo, TCSANOW, &esperados);
+    ASSERT_NO_FATAL_FAILURE(lleva_a_la_espera(t, primos, sin_descriptor));
+
+    for (const Paso& paso : sesion.pasos) {
+        SCOPED_TRACE("after " + testing::PrintToString(paso.teclas));
+        if (paso.cambia_ajustes) {
+            esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+            tcsetattr(t.esclavo, TCSANOW, &esperados);
+        }
+        if (paso.muestra == salio_bien) {
+            ASSERT_NO_FATAL_FAILURE(con_descriptores(primos));
+        }
+        const std::size_t desde = t.pantalla.size();
+        teclea(t, paso.teclas);
+        if (paso.muestra.front() != '[') {
+            ASSERT_TRUE(espera_texto(t, paso.muestra, 5000, desde)) << t.pantalla.substr(desde);
+            continue;
+        }
+        // A report from the shell, which has its terminal back: whichever it is, compare.
+        ASSERT_TRUE(espera_texto(t, "]", 5000, desde)) << t.pantalla.substr(desde);
+        const std::size_t informe = t.pantalla.find('[', desde);
+        ASSERT_NE(informe, std::string::npos) << t.pantalla.substr(desde);
+        EXPECT_EQ(t.pantalla.substr(informe, t.pantalla.find(']', informe) + 1 - informe), paso.muestra)
+            << t.pantalla.substr(desde);
+        EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t)));
+        EXPECT_EQ(t.pantalla.find(mensaje, desde), std::string::npos) << "no message but in the foreground";
+    }
+    const int estado = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the shell saw its job end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ConControlDeTrabajos,
+                         testing::Combine(testing::ValuesIn(sesiones), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nombre) +
+                                    (std::get<1>(info.param) ? "_SinDescriptor" : "_ConDescriptor");
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace prueba {
 
@@ -59,6 +60,14 @@ int recoge(Terminal& t) {
 
 void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal,
              const char* archivo_salida) {
+    arranca(t, std::vector<std::string>{programa}, salida_a_terminal, archivo_salida);
+}
+
+void arranca(Terminal& t, const std::vector<std::string>& orden, bool salida_a_terminal,
+             const char* archivo_salida) {
+    std::vector<char*> argumentos;
+    for (const std::string& argumento : orden) argumentos.push_back(const_cast<char*>(argumento.c_str()));
+    argumentos.push_back(nullptr);
     if (openpty(&t.maestro, &t.esclavo, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
     fcntl(t.maestro, F_SETFL, fcntl(t.maestro, F_GETFL) | O_NONBLOCK);
     int tubo[2] = {-1, -1};
@@ -76,7 +85,7 @@ void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal,
         close(t.maestro);
         close(t.esclavo);
         if (tubo[0] >= 0) close(tubo[0]), close(tubo[1]);
-        execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+        execv(argumentos[0], argumentos.data());
         _exit(127);
     }
     if (tubo[1] >= 0) close(tubo[1]);
@@ -99,9 +108,9 @@ void teclea(const Terminal& t, const std::string& texto) {
         throw std::runtime_error("could not type at the terminal");
 }
 
-bool espera_texto(Terminal& t, const std::string& texto, int milisegundos) {
+bool espera_texto(Terminal& t, const std::string& texto, int milisegundos, std::size_t desde) {
     const auto limite = reloj::now() + std::chrono::milliseconds(milisegundos);
-    while (t.pantalla.find(texto) == std::string::npos)
+    while (t.pantalla.find(texto, desde) == std::string::npos)
         if (!lee_pantalla(t, milisegundos_hasta(limite))) return false;
     return true;
 }

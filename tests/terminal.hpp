@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace prueba {
 
@@ -35,11 +36,16 @@ struct Terminal {
 void arranca(Terminal& t, const std::string& programa, bool salida_a_terminal = true,
              const char* archivo_salida = nullptr);
 
+// The same with arguments: `orden` is the program and its arguments.
+void arranca(Terminal& t, const std::vector<std::string>& orden, bool salida_a_terminal = true,
+             const char* archivo_salida = nullptr);
+
 // Types `texto` at the terminal, as keys.
 void teclea(const Terminal& t, const std::string& texto);
 
-// Reads the terminal until `texto` has been shown, or the time is up.
-bool espera_texto(Terminal& t, const std::string& texto, int milisegundos = 5000);
+// Reads the terminal until `texto` has been shown at or after byte `desde` of t.pantalla,
+// or the time is up.
+bool espera_texto(Terminal& t, const std::string& texto, int milisegundos = 5000, std::size_t desde = 0);
 
 // Reads the terminal until `bytes` bytes in all have been shown, or the time is up.
 bool espera_bytes(Terminal& t, std::size_t bytes, int milisegundos = 5000);
