@@ -1,6 +1,7 @@
 // The fast listing against the original brute-force search, line by line, for every even
 // number up to 6002, and the one-number search against both.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 #include <vector>
@@ -170,6 +171,23 @@ TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
         ASSERT_EQ(sumandos[i], primos::primer_sumando(y)) << y;
         ASSERT_TRUE(referencia::es_primo_mr(sumandos[i]) && referencia::es_primo_mr(y - sumandos[i]));
     }
+}
+
+TEST(Listado, HilosPorDefectoSegunLaAfinidad) {
+    // Under taskset, or any affinity mask, a listing uses the processors it may run on.
+    cpu_set_t antes;
+    ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
+    const int todos = CPU_COUNT(&antes);
+    EXPECT_EQ(primos::hilos_por_defecto(), static_cast<unsigned>(std::min(todos, 4)));
+    int primero = 0;
+    while (!CPU_ISSET(primero, &antes)) ++primero;
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(primero, &uno);
+    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    const unsigned con_uno = primos::hilos_por_defecto();
+    ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
+    EXPECT_EQ(con_uno, 1u);
 }
 
 TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {
