@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,6 +33,34 @@ void primos(uint64_t y, Salida& salida) {
 
 namespace {
 
+// What one thread lists with: its sieve window and stream, its first addends and its text.
+// Every thread's is taken before the listing starts, so that a refusal costs a thread rather
+// than a listing half written.
+struct Memoria {
+    std::vector<uint64_t> ventana;
+    Criba criba;
+    std::vector<uint32_t> sumandos;
+    std::vector<char> texto;
+};
+
+// One thread's memory for the listing primero to ultimo. Throws std::bad_alloc when the
+// system refuses any of it.
+Memoria toma_memoria(uint64_t primero, uint64_t ultimo) {
+    constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
+    // A short listing needs no more room than its own lines.
+    const std::size_t lineas_max = static_cast<std::size_t>(
+        std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
+    Memoria memoria;
+    // Window for the block that starts at y0: the odd numbers from y0 - margen + 1, that
+    // is margen / 2 bits below the block and one bit per even number of the block, plus
+    // one spare word so that 64-bit slices may read past the end.
+    memoria.ventana.assign(palabras_margen + palabras_bloque + 1, 0);
+    memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
+    memoria.sumandos.resize(lineas_max);
+    memoria.texto.resize(lineas_max * bytes_max_linea);
+    return memoria;
+}
+
 // What the threads of one listing share. The turn is kept under a mutex with a condition
 // variable rather than in a std::atomic with wait and notify: the libstdc++ of mingw-w64's
 // GCC 12 implements that wait with a lost wake-up (it compares the value outside the lock
@@ -41,6 +71,7 @@ struct Reparto {
     unsigned hilos;
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread whose turn it is
+    const std::vector<uint32_t>* primos_margen;  // from primos_busqueda()
     std::mutex cerrojo{};
     std::condition_variable cambio{};   // turno changed
     uint64_t turno = 0;                 // the block whose lines are to be written next; under cerrojo
@@ -72,42 +103,38 @@ void detiene(Reparto& reparto) {
     reparto.cambio.notify_all();
 }
 
-void lista_hilo(Reparto& reparto, unsigned hilo) {
+// The progress line is a nicety: when there is no memory even for its text, it is skipped.
+void informa(Avance& avance, uint64_t hechas) {
+    try {
+        informa_avance(avance, hechas, Reloj::now());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
     const uint64_t primero = reparto.primero;
     const uint64_t ultimo = reparto.ultimo;
-
-    // Window for the block that starts at y0: the odd numbers from y0 - margen + 1, that
-    // is margen / 2 bits below the block and one bit per even number of the block, plus
-    // one spare word so that 64-bit slices may read past the end.
-    std::vector<uint64_t> ventana(palabras_margen + palabras_bloque + 1, 0);
-    Criba criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    criba_tramo(criba, ventana.data(), palabras_margen);
-
-    const std::vector<uint32_t> primos_margen = primos_busqueda();
-    // A short listing needs no more room than its own lines.
-    const std::size_t lineas_max = static_cast<std::size_t>(
-        std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
-    std::vector<uint32_t> sumandos(lineas_max);
-    std::vector<char> texto(lineas_max * bytes_max_linea);
+    uint64_t* const ventana = memoria.ventana.data();
+    Criba& criba = memoria.criba;
+    criba_tramo(criba, ventana, palabras_margen);
 
     // At the top of the loop the sieve stream stands at y0 + 1, and when the block is this
     // thread's, the window's first margen / 2 bits hold the odd numbers just below that.
     for (uint64_t bloque = 0, y0 = primero;; ++bloque, y0 += 2 * pares_por_bloque) {
         const bool propio = bloque % reparto.hilos == hilo;
         if (propio) {
-            criba_tramo(criba, ventana.data() + palabras_margen, palabras_bloque);
+            criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
             const std::size_t cuantos = static_cast<std::size_t>(
                 std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
-            busca_sumandos(ventana.data(), y0, cuantos, primos_margen, sumandos.data());
-            const std::size_t bytes = escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
+            busca_sumandos(ventana, y0, cuantos, *reparto.primos_margen, memoria.sumandos.data());
+            const std::size_t bytes = escribe_bloque(memoria.texto.data(), y0, memoria.sumandos.data(), cuantos);
             if (!espera_turno(reparto, bloque)) return;
-            if (!vuelca(*reparto.salida, texto.data(), bytes)) {
+            if (!vuelca(*reparto.salida, memoria.texto.data(), bytes)) {
                 detiene(reparto);
                 return;
             }
-            if (reparto.avance != nullptr)
-                informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
+            if (reparto.avance != nullptr) informa(*reparto.avance, (y0 - primero) / 2 + cuantos);
             pasa_turno(reparto, bloque);
         }
         if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
@@ -115,11 +142,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo) {
         if ((bloque + 1) % reparto.hilos == hilo) {
             if (propio) {
                 // This block's last margen / 2 bits are the next block's bits below it.
-                std::memcpy(ventana.data(), ventana.data() + palabras_bloque,
-                            palabras_margen * sizeof(uint64_t));
+                std::memcpy(ventana, ventana + palabras_bloque, palabras_margen * sizeof(uint64_t));
             } else {
                 salta_tramo(criba, palabras_bloque - palabras_margen);
-                criba_tramo(criba, ventana.data(), palabras_margen);
+                criba_tramo(criba, ventana, palabras_margen);
             }
         } else if (!propio) {
             salta_tramo(criba, palabras_bloque);
@@ -154,25 +180,50 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
     if (hilos == 0) hilos = hilos_por_defecto();
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
 
+    // Memory for as many threads as the system allows, before anything is written: with
+    // none, the listing stops here with ENOMEM.
+    std::vector<uint32_t> primos_margen;
+    std::vector<Memoria> memorias;
+    try {
+        primos_margen = primos_busqueda();
+        memorias.reserve(hilos);
+        while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
+    } catch (const std::bad_alloc&) {
+    }
+    if (memorias.empty()) {
+        salida.error = ENOMEM;
+        return;
+    }
+    hilos = static_cast<unsigned>(memorias.size());
+
     if (avance != nullptr) {
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, &salida, avance};
+    Reparto reparto{primero, ultimo, hilos, &salida, avance, &primos_margen};
     std::vector<std::thread> otros;
+    bool rehusados = false;
     try {
+        otros.reserve(hilos - 1);
         for (unsigned hilo = 1; hilo < hilos; ++hilo)
-            otros.emplace_back(lista_hilo, std::ref(reparto), hilo);
+            otros.emplace_back(lista_hilo, std::ref(reparto), hilo, std::ref(memorias[hilo]));
     } catch (const std::system_error&) {
+        rehusados = true;
+    } catch (const std::bad_alloc&) {
+        rehusados = true;
+    }
+    if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
-        // this thread's: stop the ones that started and list on this thread alone.
+        // this thread's: stop the ones that started and list on this thread alone, with its
+        // memory still untouched.
         detiene(reparto);
         for (std::thread& hilo : otros) hilo.join();
-        lista_pares(primero, ultimo, salida, 1, avance);
-        return;
+        Reparto solo{primero, ultimo, 1, &salida, avance, &primos_margen};
+        lista_hilo(solo, 0, memorias[0]);
+    } else {
+        lista_hilo(reparto, 0, memorias[0]);
+        for (std::thread& hilo : otros) hilo.join();
     }
-    lista_hilo(reparto, 0);
-    for (std::thread& hilo : otros) hilo.join();
     if (avance != nullptr) borra_avance(*avance);
 }
 
