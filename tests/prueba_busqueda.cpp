@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "busqueda.hpp"
+#include "criba.hpp"
+#include "guarda.hpp"
 #include "listado.hpp"
 #include "referencia.hpp"
 
@@ -163,7 +165,7 @@ TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
     // division and still get its true first addend.
     const uint64_t y0 = 1000000;
     const std::size_t cuantos = 100;
-    std::vector<uint64_t> vacia(primos::palabras_margen + cuantos / 64 + 2, 0);
+    std::vector<uint64_t> vacia(primos::palabras_ventana(cuantos), 0);
     std::vector<uint32_t> sumandos(cuantos);
     primos::busca_sumandos(vacia.data(), y0, cuantos, primos::primos_busqueda(), sumandos.data());
     for (std::size_t i = 0; i < cuantos; ++i) {
@@ -172,6 +174,39 @@ TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
         ASSERT_TRUE(referencia::es_primo_mr(sumandos[i]) && referencia::es_primo_mr(y - sumandos[i]));
     }
 }
+
+// A window exactly as long as the search's header says, ending at an inaccessible page: a
+// search that reads past it crashes the test.
+struct Ventana {
+    uint64_t y0;
+    std::size_t cuantos;
+};
+
+void PrintTo(const Ventana& v, std::ostream* os) { *os << v.cuantos << " numbers from " << v.y0; }
+
+class VentanaJusta : public testing::TestWithParam<Ventana> {};
+
+TEST_P(VentanaJusta, NoLeeMasAllaYAcierta) {
+    const Ventana v = GetParam();
+    const std::size_t palabras = primos::palabras_ventana(v.cuantos);
+    const std::shared_ptr<uint64_t> bits = prueba::con_guarda<uint64_t>(palabras);
+    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(v.y0) - primos::margen + 1,
+                                                v.y0 + 2 * v.cuantos);
+    primos::criba_tramo(criba, bits.get(), palabras);
+    std::vector<uint32_t> sumandos(v.cuantos);
+    primos::busca_sumandos(bits.get(), v.y0, v.cuantos, primos::primos_busqueda(), sumandos.data());
+    for (std::size_t i = 0; i < v.cuantos; ++i)
+        ASSERT_EQ(sumandos[i], primos::primer_sumando(v.y0 + 2 * i)) << v.y0 + 2 * i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, VentanaJusta,
+                         testing::Values(Ventana{1000000, 1}, Ventana{1000000, 63}, Ventana{1000000, 64},
+                                         Ventana{1000000, 65}, Ventana{1000000, 100},
+                                         Ventana{1000000, primos::pares_por_bloque},
+                                         Ventana{4294967296 - 2 * 99, 100}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cuantos) + "desde" + std::to_string(info.param.y0);
+                         });
 
 TEST(Listado, HilosPorDefectoSegunLaAfinidad) {
     // Under taskset, or any affinity mask, a listing uses the processors it may run on.
