@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -28,36 +29,33 @@ namespace primos {
 void primos(uint64_t y, Salida& salida) {
     const uint64_t a = primer_sumando(y);
     char linea[bytes_max_linea];
-    vuelca(salida, linea, escribe_linea(linea, y, a, y - a));
+    vuelca(salida, linea, formatea_linea(linea, y, a, y - a));
 }
 
 namespace {
 
 // What one thread lists with: its sieve window and stream, its first addends and its text.
 // Every thread's is taken before the listing starts, so that a refusal costs a thread rather
-// than a listing half written.
+// than a listing half written. The buffers are written before they are read, so they are
+// not zero-filled: a page of text is touched only when lines reach it.
 struct Memoria {
-    std::vector<uint64_t> ventana;
+    std::unique_ptr<uint64_t[]> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    std::vector<uint32_t> sumandos;
-    std::vector<char> texto;
+    std::unique_ptr<uint32_t[]> sumandos;  // one per line of a block
+    std::unique_ptr<char[]> texto;         // a block's lines at their longest, and the holgura
 };
 
-// One thread's memory for the listing primero to ultimo. Throws std::bad_alloc when the
-// system refuses any of it.
+// One thread's memory for the listing primero to ultimo: at most 1.4 MiB, for ultimo = 2^32.
+// Throws std::bad_alloc when the system refuses any of it.
 Memoria toma_memoria(uint64_t primero, uint64_t ultimo) {
-    constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
     // A short listing needs no more room than its own lines.
     const std::size_t lineas_max = static_cast<std::size_t>(
         std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
     Memoria memoria;
-    // Window for the block that starts at y0: the odd numbers from y0 - margen + 1, that
-    // is margen / 2 bits below the block and one bit per even number of the block, plus
-    // one spare word so that 64-bit slices may read past the end.
-    memoria.ventana.assign(palabras_margen + palabras_bloque + 1, 0);
+    memoria.ventana = std::make_unique_for_overwrite<uint64_t[]>(palabras_ventana(pares_por_bloque));
     memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    memoria.sumandos.resize(lineas_max);
-    memoria.texto.resize(lineas_max * bytes_max_linea);
+    memoria.sumandos = std::make_unique_for_overwrite<uint32_t[]>(lineas_max);
+    memoria.texto = std::make_unique_for_overwrite<char[]>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
     return memoria;
 }
 
@@ -113,9 +111,11 @@ void informa(Avance& avance, uint64_t hechas) {
 
 void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
+    // The window: the margin below a block, then the block, one bit per even number.
+    static_assert(palabras_ventana(pares_por_bloque) == palabras_margen + palabras_bloque);
     const uint64_t primero = reparto.primero;
     const uint64_t ultimo = reparto.ultimo;
-    uint64_t* const ventana = memoria.ventana.data();
+    uint64_t* const ventana = memoria.ventana.get();
     Criba& criba = memoria.criba;
     criba_tramo(criba, ventana, palabras_margen);
 
@@ -127,10 +127,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
             const std::size_t cuantos = static_cast<std::size_t>(
                 std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
-            busca_sumandos(ventana, y0, cuantos, *reparto.primos_margen, memoria.sumandos.data());
-            const std::size_t bytes = escribe_bloque(memoria.texto.data(), y0, memoria.sumandos.data(), cuantos);
+            busca_sumandos(ventana, y0, cuantos, *reparto.primos_margen, memoria.sumandos.get());
+            const std::size_t bytes = formatea_bloque(memoria.texto.get(), y0, memoria.sumandos.get(), cuantos);
             if (!espera_turno(reparto, bloque)) return;
-            if (!vuelca(*reparto.salida, memoria.texto.data(), bytes)) {
+            if (!vuelca(*reparto.salida, memoria.texto.get(), bytes)) {
                 detiene(reparto);
                 return;
             }
@@ -166,7 +166,7 @@ static unsigned procesadores() {
     return std::thread::hardware_concurrency();
 }
 
-// The cap keeps memory low (about 1.2 MiB a thread) and the sieve's jumps over the other
+// The cap keeps memory low (at most 1.4 MiB a thread) and the sieve's jumps over the other
 // threads' blocks cheap; only 1 and 2 cores have been measured.
 unsigned hilos_por_defecto() {
     return std::clamp(procesadores(), 1u, 4u);

@@ -1,6 +1,6 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
-// Sieve a window, search a block, format it, write it; memory stays the same for any run,
-// about 1.2 MiB per thread.
+// Sieve a window, search a block, format it, write it; memory is the same for any run long
+// enough to fill a block: at most 1.4 MiB per thread.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,8 @@
 
 namespace primos {
 
-// Even numbers handled per block; a block's text, up to 28 bytes a line, is one write.
+// Even numbers handled per block; a block's text, up to 31 bytes a line up to 2^32, is one
+// write.
 // Chosen with: echo 100000000 | primos > /dev/null (16384: 0.267 s, 32768: 0.251 s,
 // 65536: 0.268 s; medians of 5 on 2 cores).
 inline constexpr std::size_t pares_por_bloque = 32768;
