@@ -109,6 +109,25 @@ void informa(Avance& avance, uint64_t hechas) {
     }
 }
 
+// Searches and formats the lines desde to hasta - 1 of the block at y0 (desde a multiple of
+// 64), whose window is ventana, and writes them when the block's turn comes. False when the
+// listing has stopped, by this write or another thread's.
+bool entrega(Reparto& reparto, Memoria& memoria, const uint64_t* ventana, uint64_t bloque, uint64_t y0,
+             std::size_t desde, std::size_t hasta) {
+    assert(desde % 64 == 0);
+    // The window of the number y0 + 2 * desde starts desde bits further on.
+    const uint64_t y = y0 + 2 * desde;
+    const std::size_t cuantos = hasta - desde;
+    busca_sumandos(ventana + desde / 64, y, cuantos, *reparto.primos_margen, memoria.sumandos.get());
+    const std::size_t bytes = formatea_bloque(memoria.texto.get(), y, memoria.sumandos.get(), cuantos);
+    if (!espera_turno(reparto, bloque)) return false;
+    if (!vuelca(*reparto.salida, memoria.texto.get(), bytes)) {
+        detiene(reparto);
+        return false;
+    }
+    return true;
+}
+
 void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
     // The window: the margin below a block, then the block, one bit per even number.
@@ -127,13 +146,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
             const std::size_t cuantos = static_cast<std::size_t>(
                 std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
-            busca_sumandos(ventana, y0, cuantos, *reparto.primos_margen, memoria.sumandos.get());
-            const std::size_t bytes = formatea_bloque(memoria.texto.get(), y0, memoria.sumandos.get(), cuantos);
-            if (!espera_turno(reparto, bloque)) return;
-            if (!vuelca(*reparto.salida, memoria.texto.get(), bytes)) {
-                detiene(reparto);
-                return;
-            }
+            // The first block's first lines go out on their own, as soon as they are ready.
+            const std::size_t primeras = bloque == 0 ? std::min(cuantos, pares_primera_entrega) : 0;
+            if (primeras > 0 && !entrega(reparto, memoria, ventana, bloque, y0, 0, primeras)) return;
+            if (primeras < cuantos && !entrega(reparto, memoria, ventana, bloque, y0, primeras, cuantos)) return;
             if (reparto.avance != nullptr) informa(*reparto.avance, (y0 - primero) / 2 + cuantos);
             pasa_turno(reparto, bloque);
         }

@@ -12,10 +12,15 @@
 namespace primos {
 
 // Even numbers handled per block; a block's text, up to 31 bytes a line up to 2^32, is one
-// write.
+// write (the first block's, two).
 // Chosen with: echo 100000000 | primos > /dev/null (16384: 0.267 s, 32768: 0.251 s,
 // 65536: 0.268 s; medians of 5 on 2 cores).
 inline constexpr std::size_t pares_por_bloque = 32768;
+
+// Lines of the first block written on their own, before the rest of it is searched and
+// formatted: the listing shows up sooner, and before the buffers' pages are all touched.
+// A multiple of 64. Chosen with bench/latencia.py (first 1000 lines of count 2147483647).
+inline constexpr std::size_t pares_primera_entrega = 1024;
 
 // Writes the result line for one even y >= 8, found by trial division.
 // The simple path: the block listing gives the same line.
