@@ -10,6 +10,7 @@
 #include "criba.hpp"
 #include "guarda.hpp"
 #include "listado.hpp"
+#include "plazo.hpp"
 #include "referencia.hpp"
 
 namespace {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string lista_con_hilos(uint64_t primero, uint64_t ultimo, unsigned hilos) {
     std::string texto;
     primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::lista_pares(primero, ultimo, salida, hilos);
+    prueba::con_plazo(60, "lista_pares", [&] { primos::lista_pares(primero, ultimo, salida, hilos); });
     return texto;
 }
 
@@ -128,7 +129,9 @@ TEST(Listado, BloquesConsecutivosSinHuecos) {
     }
     EXPECT_EQ(esperado, ultimo + 2);
     // Any number of threads writes the same bytes in the same order.
-    for (unsigned hilos : {2u, 3u, 4u, 7u}) EXPECT_EQ(lista_con_hilos(primero, ultimo, hilos), listado) << hilos;
+    // Compared whole rather than with EXPECT_EQ, whose diff of two long texts takes minutes.
+    for (unsigned hilos : {2u, 3u, 4u, 7u})
+        EXPECT_TRUE(lista_con_hilos(primero, ultimo, hilos) == listado) << hilos << " threads";
 }
 
 // A sink that fails at its n-th write and counts the writes tried after that.
@@ -152,7 +155,9 @@ TEST(Listado, TrasUnaEscrituraFallidaNingunHiloEscribe) {
         for (int buenas : {0, 1, 4}) {
             Fallida fallida{buenas};
             primos::Salida salida{escribe_hasta_fallar, &fallida};
-            primos::lista_pares(8, 8 + 2 * 10 * primos::pares_por_bloque, salida, hilos);
+            prueba::con_plazo(60, "lista_pares with a failing write", [&] {
+                primos::lista_pares(8, 8 + 2 * 10 * primos::pares_por_bloque, salida, hilos);
+            });
             EXPECT_EQ(salida.error, 5);
             EXPECT_EQ(fallida.buenas, 0);
             EXPECT_EQ(fallida.intentos_tras_fallo, 1) << hilos << " threads, " << buenas << " good writes";
