@@ -63,32 +63,33 @@ Cifras formatea_cifras(uint64_t valor) {
     return c;
 }
 
-// " = a + " for the odd first addend a, indexed by a / 2: at most 10 bytes, for a 4-digit a.
-struct Medio {
-    char texto[15];
-    uint8_t largo;
+// " = a + " for each odd first addend a below limite_medio, indexed by a / 2: at most 10
+// bytes (for a 4-digit a), each in an array of 16 that one 16-byte copy moves whole.
+struct Medios {
+    char texto[limite_medio / 2][16];
+    uint8_t largo[limite_medio / 2];
 };
 
 // The fast path copies whole arrays: Cifras::texto (16 bytes) where the line goes on for at
 // least the leading digits (1 or more), four digits and the line feed after the copy's
-// start, so at most 16 - 6 bytes past the line's end; Medio::texto (15 bytes) where at
-// least 7 + 1 + 5 follow, so at most 2 past it. Each line covers what the one before
+// start, so at most 16 - 6 bytes past the line's end; a Medios::texto (16 bytes) where at
+// least 7 + 1 + 5 follow, so at most 3 past it. Each line covers what the one before
 // spilt; the last one's spill is the holgura.
 static_assert(holgura_bloque == sizeof(Cifras{}.texto) - 6);
-static_assert(sizeof(Medio{}.texto) <= 7 + 1 + 5 + holgura_bloque);
+static_assert(sizeof(Medios{}.texto[0]) <= 7 + 1 + 5 + holgura_bloque);
 
-constexpr std::array<Medio, limite_medio / 2> medios = [] {
-    std::array<Medio, limite_medio / 2> t{};
+constexpr Medios medios = [] {
+    Medios t{};
     for (uint32_t a = 1; a < limite_medio; a += 2) {
-        Medio& m = t[a / 2];
+        char* texto = t.texto[a / 2];
         char cifras[4];
         int n = 0;
         for (uint32_t v = a; v != 0; v /= 10) cifras[n++] = static_cast<char>('0' + v % 10);
         int k = 0;
-        m.texto[k++] = ' ', m.texto[k++] = '=', m.texto[k++] = ' ';
-        while (n > 0) m.texto[k++] = cifras[--n];
-        m.texto[k++] = ' ', m.texto[k++] = '+', m.texto[k++] = ' ';
-        m.largo = static_cast<uint8_t>(k);
+        texto[k++] = ' ', texto[k++] = '=', texto[k++] = ' ';
+        while (n > 0) texto[k++] = cifras[--n];
+        texto[k++] = ' ', texto[k++] = '+', texto[k++] = ' ';
+        t.largo[a / 2] = static_cast<uint8_t>(k);
     }
     return t;
 }();
@@ -114,12 +115,11 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos
             // The copies are of whole arrays; what they spill past the line is covered by
             // the next line or the holgura.
             assert(a % 2 == 1);  // first addends are odd primes
-            const Medio& medio = medios[a / 2];
             std::memcpy(p, alto.texto, sizeof alto.texto);
             p += alto.largo;
             formatea_cuatro_cifras(p, bajo);
-            std::memcpy(p + 4, medio.texto, sizeof medio.texto);
-            p += 4 + medio.largo;
+            std::memcpy(p + 4, medios.texto[a / 2], sizeof medios.texto[0]);
+            p += 4 + medios.largo[a / 2];
             std::memcpy(p, alto.texto, sizeof alto.texto);
             p += alto.largo;
             formatea_cuatro_cifras(p, bajo - a);

@@ -19,7 +19,9 @@ inline constexpr std::size_t pares_por_bloque = 32768;
 
 // Lines of the first block written on their own, before the rest of it is searched and
 // formatted: the listing shows up sooner, and before the buffers' pages are all touched.
-// A multiple of 64. Chosen with bench/latencia.py (first 1000 lines of count 2147483647).
+// A multiple of 64. Chosen with bench/latencia.py, the first 1000 lines of count 2147483647
+// (medians of 9: 256: 5.9 and 7.7 ms, as the 1000th line waits for the rest of the block;
+// 1024: 1.6 and 2.6 ms; 4096: 2.2 ms twice; without the split, 7.4 to 11 ms).
 inline constexpr std::size_t pares_primera_entrega = 1024;
 
 // Writes the result line for one even y >= 8, found by trial division.
