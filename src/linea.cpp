@@ -102,6 +102,7 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos
     // Below 10^4 there are no shared leading digits: general path.
     for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) {
         const uint64_t y = y0 + 2 * i;
+        assert(sumandos[i] < y);
         p += formatea_linea(p, y, sumandos[i], y - sumandos[i]);
     }
     if (i == cuantos) return static_cast<std::size_t>(p - destino);
@@ -126,7 +127,9 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos
             p[4] = '\n';
             p += 5;
         } else {
-            // y - a borrows from the leading digits (or a is unusually large).
+            // y - a borrows from the leading digits (or a is unusually large). a < y keeps
+            // the line within bytes_linea_hasta of the block's last number.
+            assert(a < y);
             p += formatea_linea(p, y, a, y - a);
         }
         bajo += 2;

@@ -109,6 +109,13 @@ void informa(Avance& avance, uint64_t hechas) {
     }
 }
 
+void borra(Avance& avance) {
+    try {
+        borra_avance(avance);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // Searches and formats the lines desde to hasta - 1 of the block at y0 (desde a multiple of
 // 64), whose window is ventana, and writes them when the block's turn comes. False when the
 // listing has stopped, by this write or another thread's.
@@ -240,7 +247,7 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         lista_hilo(reparto, 0, memorias[0]);
         for (std::thread& hilo : otros) hilo.join();
     }
-    if (avance != nullptr) borra_avance(*avance);
+    if (avance != nullptr) borra(*avance);
 }
 
 }  // namespace primos
