@@ -69,7 +69,7 @@ void formatea_un_bloque(benchmark::State& estado) {
     std::vector<char> texto(cuantos * primos::bytes_max_linea);
     std::size_t bytes = 0;
     for (auto _ : estado) {
-        bytes = primos::escribe_bloque(texto.data(), y0, sumandos.data(), cuantos);
+        bytes = primos::formatea_bloque(texto.data(), y0, sumandos.data(), cuantos);
         benchmark::DoNotOptimize(texto.data());
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));

@@ -24,11 +24,15 @@ uint64_t primer_sumando(uint64_t y);
 // many as fill whole groups of eight (3 to 2011).
 std::vector<uint32_t> primos_busqueda();
 
+// Words of window the block search reads for `cuantos` numbers: margen / 2 bits below y0,
+// then one bit per number rounded up to whole words of 64 (it reads 64 numbers at a time).
+constexpr std::size_t palabras_ventana(std::size_t cuantos) { return palabras_margen + (cuantos + 63) / 64; }
+
 // Block search for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1). `bits` holds the primality of
 // the odd numbers y0 - margen + 1, y0 - margen + 3, ... (one bit each, as criba_tramo
-// writes them) and reaches at least 64 bits past y0 + 2 * cuantos - margen. `primos` comes
-// from primos_busqueda(). Writes the first addend of y0 + 2i into sumandos[i]; one that
-// none of `primos` gives is found by trial division.
+// writes them), palabras_ventana(cuantos) words: the most the search may read; it reads
+// nothing past them. `primos` comes from primos_busqueda(). Writes the first addend of y0 + 2i into
+// sumandos[i]; one that none of `primos` gives is found by trial division.
 void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
                     const std::vector<uint32_t>& primos, uint32_t* sumandos);
 

@@ -1,4 +1,4 @@
-// Result lines: "y = a + b\n" in plain decimal.
+// Result lines, "y = a + b\n" in plain decimal, formatted into memory.
 // The cost of a long listing is mostly here and in moving the bytes out.
 #pragma once
 
@@ -7,16 +7,32 @@
 
 namespace primos {
 
-// Room that one line may need: three numbers below 2^64 and the separators.
+// Room that any one line needs: three numbers below 2^64 and the separators.
 inline constexpr std::size_t bytes_max_linea = 3 * 20 + 7;
 
-// Writes the line for y = a + b at destino and returns its length.
-std::size_t escribe_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
+// Decimal digits of n.
+constexpr std::size_t cifras(uint64_t n) {
+    std::size_t c = 1;
+    for (; n >= 10; n /= 10) ++c;
+    return c;
+}
 
-// Writes the lines for y0, y0 + 2, ..., each with its first addend sumandos[i] and the
-// second addend y - sumandos[i]. destino has room for cuantos * bytes_max_linea bytes.
-// Returns the number of bytes written.
-std::size_t escribe_bloque(char* destino, uint64_t y0, const uint32_t* sumandos,
-                           std::size_t cuantos);
+// The longest line for an even y <= tope. a and b = y - a are below y, so no number of the
+// line has more digits than tope, whatever the first addend: 37 bytes for tope = 2^32.
+// (The longest line listed up to 2^32 has 31: 1847133842 = 1861 + 1847131981.)
+constexpr std::size_t bytes_linea_hasta(uint64_t tope) { return 3 * cifras(tope) + 7; }
+
+// Bytes that formatea_bloque may overwrite past the end of its last line, with fixed-size
+// copies that the next line would have covered. What it leaves there means nothing.
+inline constexpr std::size_t holgura_bloque = 10;
+
+// Formats the line for y = a + b at destino and returns its length.
+std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
+
+// Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1), each with its first addend
+// sumandos[i], odd and below y, and the second addend y - sumandos[i]. destino has room for
+// cuantos * bytes_linea_hasta(y0 + 2 * (cuantos - 1)) + holgura_bloque bytes. Returns the
+// number of bytes of the lines.
+std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos, std::size_t cuantos);
 
 }  // namespace primos

@@ -1,6 +1,6 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
-// Sieve a window, search a block, format it, write it; memory stays the same for any run,
-// about 1.2 MiB per thread.
+// Sieve a window, search a block, format it, write it; memory is the same for any run long
+// enough to fill a block: at most 1.4 MiB per thread.
 #pragma once
 
 #include <cstddef>
@@ -11,21 +11,31 @@
 
 namespace primos {
 
-// Even numbers handled per block; a block's text, up to 28 bytes a line, is one write.
+// Even numbers handled per block; a block's text, up to 31 bytes a line up to 2^32, is one
+// write (the first block's, two).
 // Chosen with: echo 100000000 | primos > /dev/null (16384: 0.267 s, 32768: 0.251 s,
 // 65536: 0.268 s; medians of 5 on 2 cores).
 inline constexpr std::size_t pares_por_bloque = 32768;
+
+// Lines of the first block written on their own, before the rest of it is searched and
+// formatted: the listing shows up sooner, and before the buffers' pages are all touched.
+// A multiple of 64. Chosen with bench/latencia.py, the first 1000 lines of count 2147483647
+// (medians of 9: 256: 5.9 and 7.7 ms, as the 1000th line waits for the rest of the block;
+// 1024: 1.6 and 2.6 ms; 4096: 2.2 ms twice; without the split, 7.4 to 11 ms).
+inline constexpr std::size_t pares_primera_entrega = 1024;
 
 // Writes the result line for one even y >= 8, found by trial division.
 // The simple path: the block listing gives the same line.
 void primos(uint64_t y, Salida& salida);
 
-// Threads a listing uses when not told: one per core, at most 4.
+// Threads a listing uses when not told: one per processor it may run on, at most 4.
 unsigned hilos_por_defecto();
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
 // `hilos` threads (0: hilos_por_defecto()). primero is even and >= 8; ultimo <= 2^32.
-// Stops at the first failed write. Reports progress to `avance` when given.
+// Stops at the first failed write. Uses fewer threads when the system refuses a thread or
+// its memory; when it refuses even one thread's memory, writes nothing and sets
+// salida.error to ENOMEM. Reports progress to `avance` when given.
 void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
                  Avance* avance = nullptr);
 

@@ -1,12 +1,16 @@
 // The fast listing against the original brute-force search, line by line, for every even
 // number up to 6002, and the one-number search against both.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 #include <vector>
 
 #include "busqueda.hpp"
+#include "criba.hpp"
+#include "guarda.hpp"
 #include "listado.hpp"
+#include "plazo.hpp"
 #include "referencia.hpp"
 
 namespace {
@@ -108,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string lista_con_hilos(uint64_t primero, uint64_t ultimo, unsigned hilos) {
     std::string texto;
     primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::lista_pares(primero, ultimo, salida, hilos);
+    prueba::con_plazo(60, "lista_pares", [&] { primos::lista_pares(primero, ultimo, salida, hilos); });
     return texto;
 }
 
@@ -125,7 +129,9 @@ TEST(Listado, BloquesConsecutivosSinHuecos) {
     }
     EXPECT_EQ(esperado, ultimo + 2);
     // Any number of threads writes the same bytes in the same order.
-    for (unsigned hilos : {2u, 3u, 4u, 7u}) EXPECT_EQ(lista_con_hilos(primero, ultimo, hilos), listado) << hilos;
+    // Compared whole rather than with EXPECT_EQ, whose diff of two long texts takes minutes.
+    for (unsigned hilos : {2u, 3u, 4u, 7u})
+        EXPECT_TRUE(lista_con_hilos(primero, ultimo, hilos) == listado) << hilos << " threads";
 }
 
 // A sink that fails at its n-th write and counts the writes tried after that.
@@ -149,7 +155,9 @@ TEST(Listado, TrasUnaEscrituraFallidaNingunHiloEscribe) {
         for (int buenas : {0, 1, 4}) {
             Fallida fallida{buenas};
             primos::Salida salida{escribe_hasta_fallar, &fallida};
-            primos::lista_pares(8, 8 + 2 * 10 * primos::pares_por_bloque, salida, hilos);
+            prueba::con_plazo(60, "lista_pares with a failing write", [&] {
+                primos::lista_pares(8, 8 + 2 * 10 * primos::pares_por_bloque, salida, hilos);
+            });
             EXPECT_EQ(salida.error, 5);
             EXPECT_EQ(fallida.buenas, 0);
             EXPECT_EQ(fallida.intentos_tras_fallo, 1) << hilos << " threads, " << buenas << " good writes";
@@ -162,7 +170,7 @@ TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
     // division and still get its true first addend.
     const uint64_t y0 = 1000000;
     const std::size_t cuantos = 100;
-    std::vector<uint64_t> vacia(primos::palabras_margen + cuantos / 64 + 2, 0);
+    std::vector<uint64_t> vacia(primos::palabras_ventana(cuantos), 0);
     std::vector<uint32_t> sumandos(cuantos);
     primos::busca_sumandos(vacia.data(), y0, cuantos, primos::primos_busqueda(), sumandos.data());
     for (std::size_t i = 0; i < cuantos; ++i) {
@@ -170,6 +178,56 @@ TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
         ASSERT_EQ(sumandos[i], primos::primer_sumando(y)) << y;
         ASSERT_TRUE(referencia::es_primo_mr(sumandos[i]) && referencia::es_primo_mr(y - sumandos[i]));
     }
+}
+
+// A window exactly as long as the search's header says, ending at an inaccessible page: a
+// search that reads past it crashes the test.
+struct Ventana {
+    uint64_t y0;
+    std::size_t cuantos;
+};
+
+void PrintTo(const Ventana& v, std::ostream* os) { *os << v.cuantos << " numbers from " << v.y0; }
+
+class VentanaJusta : public testing::TestWithParam<Ventana> {};
+
+TEST_P(VentanaJusta, NoLeeMasAllaYAcierta) {
+    const Ventana v = GetParam();
+    const std::size_t palabras = primos::palabras_ventana(v.cuantos);
+    const std::shared_ptr<uint64_t> bits = prueba::con_guarda<uint64_t>(palabras);
+    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(v.y0) - primos::margen + 1,
+                                                v.y0 + 2 * v.cuantos);
+    primos::criba_tramo(criba, bits.get(), palabras);
+    std::vector<uint32_t> sumandos(v.cuantos);
+    primos::busca_sumandos(bits.get(), v.y0, v.cuantos, primos::primos_busqueda(), sumandos.data());
+    for (std::size_t i = 0; i < v.cuantos; ++i)
+        ASSERT_EQ(sumandos[i], primos::primer_sumando(v.y0 + 2 * i)) << v.y0 + 2 * i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, VentanaJusta,
+                         testing::Values(Ventana{1000000, 1}, Ventana{1000000, 63}, Ventana{1000000, 64},
+                                         Ventana{1000000, 65}, Ventana{1000000, 100},
+                                         Ventana{1000000, primos::pares_por_bloque},
+                                         Ventana{4294967296 - 2 * 99, 100}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cuantos) + "desde" + std::to_string(info.param.y0);
+                         });
+
+TEST(Listado, HilosPorDefectoSegunLaAfinidad) {
+    // Under taskset, or any affinity mask, a listing uses the processors it may run on.
+    cpu_set_t antes;
+    ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
+    const int todos = CPU_COUNT(&antes);
+    EXPECT_EQ(primos::hilos_por_defecto(), static_cast<unsigned>(std::min(todos, 4)));
+    int primero = 0;
+    while (!CPU_ISSET(primero, &antes)) ++primero;
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(primero, &uno);
+    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    const unsigned con_uno = primos::hilos_por_defecto();
+    ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
+    EXPECT_EQ(con_uno, 1u);
 }
 
 TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {

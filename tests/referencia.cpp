@@ -1,7 +1,9 @@
-// The original brute-force pair search, kept line for line with its own names, and a
-// deterministic Miller-Rabin test: two ways of knowing primes that share no code with
-// the program's sieve.
+// The original brute-force pair search, kept line for line with its own names, a listing
+// from a plain sieve of Eratosthenes, and a deterministic Miller-Rabin test: three ways of
+// knowing primes that share no code with the program's sieve.
 #include "referencia.hpp"
+
+#include <vector>
 
 namespace referencia {
 
@@ -47,6 +49,21 @@ std::string primos_literal(int32_t y) {
         }
     }
     return linea;
+}
+
+std::string listado_criba(uint64_t primero, uint64_t ultimo) {
+    std::vector<bool> primo(ultimo + 1, true);
+    primo[0] = primo[1] = false;
+    for (uint64_t n = 2; n * n <= ultimo; ++n)
+        if (primo[n])
+            for (uint64_t m = n * n; m <= ultimo; m += n) primo[m] = false;
+    std::string texto;
+    for (uint64_t y = primero; y <= ultimo; y += 2) {
+        uint64_t p = 3;
+        while (!primo[p] || !primo[y - p]) p += 2;
+        texto += std::to_string(y) + " = " + std::to_string(p) + " + " + std::to_string(y - p) + "\n";
+    }
+    return texto;
 }
 
 __extension__ typedef unsigned __int128 entero128;

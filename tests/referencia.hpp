@@ -1,5 +1,6 @@
 // Independent references the engine is checked against: the pair search exactly as it was
-// first written (trial division, nothing remembered), and a Miller-Rabin primality test.
+// first written (trial division, nothing remembered), a listing from a plain sieve, and a
+// Miller-Rabin primality test.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,11 @@ namespace referencia {
 
 // The result line for an even y >= 8, found by the original brute-force search.
 std::string primos_literal(int32_t y);
+
+// The lines for the even numbers primero, primero + 2, ..., ultimo (primero >= 8, even),
+// from a plain sieve of Eratosthenes over 0 to ultimo: each line's first addend is the
+// smallest odd prime p with y - p prime. Memory: ultimo / 8 bytes, so for small ranges.
+std::string listado_criba(uint64_t primero, uint64_t ultimo);
 
 // Deterministic Miller-Rabin for every n < 2^64.
 bool es_primo_mr(uint64_t n);

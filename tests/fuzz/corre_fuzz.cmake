@@ -1,6 +1,7 @@
-# Runs the fuzz target for a bounded time: PRIMOS_FUZZ_SEGUNDOS seconds, 60 by default.
-# It works on a fresh copy of the seeds, so the inputs it finds stay in the build tree; the
-# full log is kept beside that copy and its final figures are printed.
+# Runs a fuzz target for a bounded time: PRIMOS_FUZZ_SEGUNDOS seconds, 60 by default, with
+# the target's own libFuzzer options (OPCIONES, a list). It works on a fresh copy of the
+# seeds, so the inputs it finds stay in the build tree; the full log is kept beside that
+# copy and its final figures are printed.
 if(DEFINED ENV{PRIMOS_FUZZ_SEGUNDOS})
   set(segundos "$ENV{PRIMOS_FUZZ_SEGUNDOS}")
 else()
@@ -13,13 +14,14 @@ file(COPY "${SEMILLAS}/" DESTINATION "${TRABAJO}/corpus")
 
 # -timeout turns a single input that runs for seconds into a failure (a hang).
 execute_process(
-  COMMAND "${OBJETIVO}" -max_total_time=${segundos} -timeout=10 -print_final_stats=1
+  COMMAND "${OBJETIVO}" -max_total_time=${segundos} -timeout=10 -print_final_stats=1 ${OPCIONES}
           "-artifact_prefix=${TRABAJO}/hallazgos/" "${TRABAJO}/corpus"
   RESULT_VARIABLE resultado
   OUTPUT_FILE "${TRABAJO}/registro.txt"
   ERROR_FILE "${TRABAJO}/registro.txt")
 
-file(STRINGS "${TRABAJO}/registro.txt" resumen REGEX "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)")
+file(STRINGS "${TRABAJO}/registro.txt" resumen
+     REGEX "^(#[0-9]+[ \t]+DONE|Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)")
 foreach(linea IN LISTS resumen)
   message("${linea}")
 endforeach()

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+# Writes the seeds of the engine's fuzz targets (semillas_formato, semillas_criba,
+# semillas_listado) in the layouts their sources describe: run it from tests/fuzz.
+import os
+import struct
+
+
+def escribe(carpeta, nombre, datos):
+    os.makedirs(carpeta, exist_ok=True)
+    with open(os.path.join(carpeta, nombre), 'wb') as f:
+        f.write(datos)
+
+
+# fuzz_formato: y0 index (u32: y0 = 8 + 2i), line count - 1 (u16), then per line a kind
+# (u8: even, an addend 2 * (v mod 5000) + 1) and a value v (u32).
+def formato(y0, lineas):
+    datos = struct.pack('<IH', (y0 - 8) // 2, len(lineas) - 1)
+    for clase, valor in lineas:
+        datos += struct.pack('<BI', clase, valor)
+    return datos
+
+
+S = 'semillas_formato'
+escribe(S, 'pequenos', formato(8, [(0, 1), (0, 1), (0, 2), (0, 1), (0, 2), (0, 3), (0, 1), (0, 2)]))
+escribe(S, 'cruza_1e4', formato(9994, [(0, 1), (0, 2), (0, 3), (0, 1), (0, 5), (0, 6)]))
+escribe(S, 'cruza_1e5', formato(99994, [(0, 3), (0, 5), (0, 6), (0, 1), (0, 1), (0, 1)]))
+escribe(S, 'presta', formato(100002, [(0, 1), (0, 1), (0, 2), (0, 3)]))
+escribe(S, 'alto_de_una_cifra', formato(10010, [(0, 1), (0, 2), (0, 3), (0, 1)]))
+escribe(S, 'mayor_sumando', formato(1847133842, [(0, 930), (0, 930), (0, 1), (0, 999)]))
+escribe(S, 'hasta_2a32', formato(4294967290, [(0, 3), (0, 1), (0, 8), (0, 2)]))
+escribe(S, 'diez_cifras', formato(4294967290, [(1, 2147483641), (1, 1073741823), (1, 500000000), (0, 1)]))
+
+
+# fuzz_criba: start index (u32: inicio = -4095 + 2i), reach (u32), then steps: kind (u8: bit 0
+# a jump, bit 1 in units of 256 words) and size (u16: a segment of 1 + v mod 64 words).
+def criba(inicio, alcance, pasos):
+    datos = struct.pack('<II', (inicio + 4095) // 2, alcance)
+    for clase, valor in pasos:
+        datos += struct.pack('<BH', clase, valor)
+    return datos
+
+
+S = 'semillas_criba'
+de_un_listado = [(0, 15)] + [(0, 63)] * 8 + [(1, 496), (0, 15), (0, 63)]
+escribe(S, 'ventana_de_un_listado', criba(-2039, 1 << 27, de_un_listado))
+escribe(S, 'desde_1', criba(1, 1000000, [(0, 0), (0, 2), (1, 5), (0, 15), (1, 235), (0, 6)]))
+escribe(S, 'fin_de_periodo', criba(30029, 100000000, [(0, 7), (1, 1), (0, 63), (3, 100), (0, 63)]))
+escribe(S, 'hasta_2a32', criba(4294900001, 132832, [(0, 63), (1, 200), (0, 63), (1, 300), (0, 63), (0, 63)]))
+escribe(S, 'saltos_grandes', criba(999999001, 1 << 27, [(3, 4095), (0, 31), (1, 4095), (0, 31), (3, 1), (0, 63)]))
+
+
+# fuzz_listado: kind (u8: even, a start below 2^20), start index (u32), lines - 1 (u32),
+# threads - 1 (u8), failing call (u8, mod 12), bytes that call still writes (u32), a line to
+# check (u32).
+def listado(pequeno, primero, lineas, hilos, fallo, parcial, sitio):
+    return struct.pack('<BIIBBII', 0 if pequeno else 1, (primero - 8) // 2, lineas - 1, hilos - 1, fallo,
+                       parcial, sitio)
+
+
+S = 'semillas_listado'
+escribe(S, 'un_bloque_y_una_linea', listado(True, 8, 32769, 2, 11, 0, 0))
+escribe(S, 'tres_bloques_fallo_a_medias', listado(True, 8, 3 * 32768 + 1, 3, 2, 100, 5000))
+escribe(S, 'un_hilo_dos_bloques_justos', listado(True, 8, 65536, 1, 11, 0, 40000))
+escribe(S, 'cuatro_hilos_corte', listado(True, 1000000, 3 * 32768 - 1, 4, 3, 7, 70000))
+escribe(S, 'lejos', listado(False, 2147483648 - 40000, 40000, 2, 1, 5000, 20000))
+escribe(S, 'hasta_2a32', listado(False, 4294967296 - 2 * (40000 - 1), 40000, 5, 11, 0, 39990))
+escribe(S, 'primera_escritura_falla', listado(True, 8, 2000, 2, 0, 33, 0))

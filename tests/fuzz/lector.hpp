@@ -1,0 +1,42 @@
+// How the engine's fuzz targets read their input: fixed-size little-endian fields from the
+// front, zeros once the input has ended, so that a seed is written with Python's struct.pack.
+// Also the check that aborts with a message, which libFuzzer reports as a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+struct Lector {
+    const uint8_t* datos;
+    std::size_t quedan;
+};
+
+// The next `bytes` bytes (at most 8) as a little-endian number; missing bytes read as 0.
+inline uint64_t toma(Lector& lector, std::size_t bytes) {
+    uint64_t valor = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (lector.quedan == 0) break;
+        valor |= uint64_t{*lector.datos++} << (8 * i);
+        --lector.quedan;
+    }
+    return valor;
+}
+
+// A field of `bytes` bytes mapped onto desde..hasta (desde <= hasta) by its remainder.
+inline uint64_t toma_entre(Lector& lector, std::size_t bytes, uint64_t desde, uint64_t hasta) {
+    const uint64_t valor = toma(lector, bytes);
+    const uint64_t ancho = hasta - desde;
+    return ancho == UINT64_MAX ? valor : desde + valor % (ancho + 1);
+}
+
+inline void comprueba(bool condicion, const char* que) {
+    if (condicion) return;
+    std::fprintf(stderr, "fallo: %s\n", que);
+    std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,150 @@
+// Listings that end just before, on and just after a block edge, with 1 to 4 threads, in
+// memory and through the whole program, against a listing from a plain sieve: a block lost,
+// a line lost at the end, or a window slid to the wrong place shows up here.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "casos_proceso.hpp"
+#include "listado.hpp"
+#include "plazo.hpp"
+#include "proceso.hpp"
+#include "referencia.hpp"
+
+namespace {
+
+constexpr uint64_t bloque = primos::pares_por_bloque;
+
+// The reference listing for primero to ultimo, computed once per range.
+const std::string& referencia_de(uint64_t primero, uint64_t ultimo) {
+    static std::map<std::pair<uint64_t, uint64_t>, std::string> hechas;
+    auto [donde, nueva] = hechas.try_emplace({primero, ultimo});
+    if (nueva) donde->second = referencia::listado_criba(primero, ultimo);
+    return donde->second;
+}
+
+std::size_t cuenta_lineas(const std::string& texto) {
+    return static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n'));
+}
+
+std::string ultima_linea(const std::string& texto) {
+    if (texto.size() < 2) return texto;
+    return texto.substr(texto.rfind('\n', texto.size() - 2) + 1);
+}
+
+TEST(ReferenciaCriba, IgualQueLaBusquedaLiteral) {
+    const std::string listado = referencia::listado_criba(8, 1202);
+    std::string literal;
+    for (int32_t y = 8; y <= 1202; y += 2) literal += referencia::primos_literal(y);
+    EXPECT_EQ(listado, literal);
+}
+
+// Lines of a listing near an edge: k whole blocks, and one line less or more.
+struct Borde {
+    uint64_t primero;
+    uint64_t lineas;
+};
+
+void PrintTo(const Borde& borde, std::ostream* os) {
+    *os << borde.lineas << " lines from " << borde.primero;
+}
+
+std::vector<Borde> bordes() {
+    std::vector<Borde> lista;
+    for (uint64_t primero : {uint64_t{8}, uint64_t{1000000}})
+        for (uint64_t k = 1; k <= 3; ++k)
+            for (uint64_t lineas : {k * bloque - 1, k * bloque, k * bloque + 1}) lista.push_back({primero, lineas});
+    return lista;
+}
+
+class BordeEnMemoria : public testing::TestWithParam<std::tuple<Borde, unsigned>> {};
+
+TEST_P(BordeEnMemoria, IgualQueLaReferencia) {
+    const auto [borde, hilos] = GetParam();
+    const uint64_t ultimo = borde.primero + 2 * (borde.lineas - 1);
+    const std::string& esperado = referencia_de(borde.primero, ultimo);
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    prueba::con_plazo(60, "lista_pares near a block edge", [&] {
+        primos::lista_pares(borde.primero, ultimo, salida, hilos);
+    });
+    EXPECT_EQ(salida.error, 0);
+    EXPECT_EQ(cuenta_lineas(texto), borde.lineas);
+    EXPECT_EQ(ultima_linea(texto), ultima_linea(esperado));
+    EXPECT_TRUE(texto == esperado) << "the whole text differs from the reference";
+}
+
+std::string nombre_borde(const Borde& borde, unsigned hilos) {
+    return "desde" + std::to_string(borde.primero) + "_" + std::to_string(borde.lineas) + "lineas_" +
+           std::to_string(hilos) + "hilos";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, BordeEnMemoria,
+                         testing::Combine(testing::ValuesIn(bordes()), testing::Values(1u, 2u, 3u, 4u)),
+                         [](const auto& info) {
+                             return nombre_borde(std::get<0>(info.param), std::get<1>(info.param));
+                         });
+
+// The whole program with its standard output in a pipe. With one processor in its affinity
+// mask it lists on one thread; with all of them, on one per processor (at most 4).
+struct Cuenta {
+    int32_t cuenta;
+    bool un_procesador;
+};
+
+void PrintTo(const Cuenta& caso, std::ostream* os) {
+    *os << "count " << caso.cuenta << (caso.un_procesador ? ", one processor" : ", all processors");
+}
+
+class BordeEnProceso : public testing::TestWithParam<Cuenta> {};
+
+TEST_P(BordeEnProceso, IgualQueLaReferencia) {
+    const Cuenta caso = GetParam();
+    cpu_set_t antes;
+    ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
+    if (caso.un_procesador) {
+        cpu_set_t uno;
+        CPU_ZERO(&uno);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &antes)) {
+                CPU_SET(cpu, &uno);
+                break;
+            }
+        }
+        // The child inherits the mask of the thread that starts it.
+        ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    }
+    prueba::Opciones opciones;
+    opciones.segundos_max = 60;
+    const prueba::Resultado r =
+        prueba::ejecuta_programa(PRIMOS_PROGRAMA, std::to_string(caso.cuenta) + "\n", opciones);
+    ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
+
+    const std::string esperado =
+        prueba::prompt + prueba::fijas + referencia_de(8, 2 * static_cast<uint64_t>(caso.cuenta) + 2);
+    EXPECT_TRUE(r.a_tiempo) << "the program did not end in time";
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(cuenta_lineas(r.salida), static_cast<std::size_t>(caso.cuenta));
+    EXPECT_EQ(ultima_linea(r.salida), ultima_linea(esperado));
+    EXPECT_TRUE(r.salida == esperado) << "the whole text differs from the reference";
+}
+
+std::vector<Cuenta> cuentas() {
+    std::vector<Cuenta> lista;
+    for (bool uno : {true, false})
+        for (int32_t k = 1; k <= 3; ++k)
+            for (int32_t d : {-1, 0, 1}) lista.push_back({2 + static_cast<int32_t>(bloque) * k + d, uno});
+    return lista;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, BordeEnProceso, testing::ValuesIn(cuentas()), [](const auto& info) {
+    return "cuenta" + std::to_string(info.param.cuenta) + (info.param.un_procesador ? "_un_procesador" : "_todos");
+});
+
+}  // namespace
