@@ -7,7 +7,6 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cstring>
 
 #include "criba.hpp"
 
@@ -103,7 +102,9 @@ void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
         for (int q = 0; q < 8; ++q) {
             uint64_t bytes = 0;
             for (int b = 0; b < 8; ++b) bytes |= esparce[(plano[b] >> (8 * q)) & 0xFF] << b;
-            std::memcpy(indice + 8 * q, &bytes, 8);
+            // Byte i of the value to address i, whatever the machine's byte order; GCC and
+            // Clang merge the eight stores into one on a little-endian machine.
+            for (int i = 0; i < 8; ++i) indice[8 * q + i] = static_cast<uint8_t>(bytes >> (8 * i));
         }
         for (std::size_t j = 0; j < cuantos_aqui; ++j) sumandos[base + j] = primos_margen[indice[j]];
         if (pendientes != 0) busca_resto(bits, y0, base, primos_margen, pendientes, sumandos + base);
