@@ -1,10 +1,9 @@
 // What a user gets: the Debian package unpacked into a folder (its files, its fields, the
-// installed program's dialogue) and judged by lintian; the Windows zip's contents; the
-// manual page as groff and man render it. A package not made is a skipped test.
+// installed program's dialogue and hardening) and judged by lintian; the Windows zip's
+// contents; the manual page as groff and man render it. A package not made is a skipped test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@ const std::string dpkg_deb = PRIMOS_DPKG_DEB;  // each tool empty when not insta
 const std::string lintian = PRIMOS_LINTIAN;
 const std::string groff = PRIMOS_GROFF;
 const std::string man = PRIMOS_MAN;
+const std::string readelf = PRIMOS_READELF;
 
 prueba::Resultado ejecuta(const std::string& programa, std::vector<std::string> argumentos) {
     prueba::Opciones opciones;
@@ -57,18 +57,24 @@ protected:
         if (deb.empty()) GTEST_SKIP() << "no package primos_" << version << "_*.deb in " PRIMOS_CARPETA_DEB
                                       << " (cmake --workflow --preset deb)";
     }
+    // The package's files in a folder of this test's own.
+    fs::path desempaqueta() const {
+        const fs::path raiz = fs::path(PRIMOS_CARPETA) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(raiz);
+        fs::create_directories(raiz);
+        const prueba::Resultado extraido = ejecuta(dpkg_deb, {"-x", deb.string(), raiz.string()});
+        EXPECT_EQ(extraido.estado, 0) << extraido.error;
+        return raiz;
+    }
     fs::path deb;
 };
 
 TEST_F(PaqueteDebian, DesempaquetadoDialoga) {
-    const fs::path raiz = fs::path(PRIMOS_CARPETA) / "deb";
-    fs::remove_all(raiz);
-    fs::create_directories(raiz);
-    const prueba::Resultado extraido = ejecuta(dpkg_deb, {"-x", deb.string(), raiz.string()});
-    ASSERT_EQ(extraido.estado, 0) << extraido.error;
+    const fs::path raiz = desempaqueta();
     EXPECT_EQ(archivos_bajo(raiz), (std::set<std::string>{
         "usr/bin/primos", "usr/share/man/man1/primos.1.gz", "usr/share/doc/primos/copyright",
-        "usr/share/doc/primos/changelog.gz", "usr/share/doc/primos/README.md.gz"}));
+        "usr/share/doc/primos/changelog.gz", "usr/share/doc/primos/README.md.gz",
+        "usr/share/lintian/overrides/primos"}));
     const prueba::Resultado r = prueba::ejecuta_programa((raiz / "usr/bin/primos").string(), "5\n");
     EXPECT_EQ(r.salida, prueba::prompt + prueba::fijas + "8 = 3 + 5\n10 = 3 + 7\n12 = 5 + 7\n");
     EXPECT_EQ(r.estado, 0);
@@ -91,12 +97,63 @@ TEST_F(PaqueteDebian, Campos) {
     EXPECT_NE(responsable.find(" <"), std::string::npos) << "a name and an address: " << responsable;
 }
 
-TEST_F(PaqueteDebian, LintianSinErrores) {
+// Not a word, its notes and pedantic remarks included; what the package's overrides answer,
+// each with its reason (cmake/debian/lintian-overrides), is left out, and an override that
+// no longer matches anything is itself a note.
+TEST_F(PaqueteDebian, LintianNoDiceNada) {
     if (lintian.empty()) GTEST_SKIP() << "lintian is not installed";
-    const prueba::Resultado r = ejecuta(lintian, {"--display-info", deb.string()});
-    std::cout << r.salida;  // its warnings and notes, for the record
-    for (const std::string& linea : lineas(r.salida)) EXPECT_FALSE(linea.starts_with("E: ")) << linea;
+    const prueba::Resultado r = ejecuta(lintian, {"--display-info", "--pedantic", deb.string()});
+    EXPECT_EQ(r.salida, "");
     EXPECT_EQ(r.estado, 0) << r.error;
+}
+
+// Debian's hardening, seen in the installed program itself (what lintian's hardening tags
+// and hardening-check look at): each entry a listing of readelf's and the line it must show.
+struct Endurecimiento {
+    const char* nombre;
+    std::vector<std::string> argumentos;  // readelf's, before the program
+    std::string con, y_con, sin;          // the line holds the first two, not the third
+    const char* motivo;
+};
+
+const std::vector<Endurecimiento> endurecimientos = {
+    {"BindNow", {"-d", "-W"}, "(FLAGS)", "BIND_NOW", "", "-Wl,-z,now: every symbol bound at load time"},
+    {"Pie", {"-d", "-W"}, "(FLAGS_1)", "PIE", "", "position-independent, for address randomisation"},
+    {"Relro", {"-l", "-W"}, "GNU_RELRO", "", "", "-Wl,-z,relro: relocations read-only once done"},
+    {"ProtectorDePila", {"--dyn-syms", "-W"}, "__stack_chk_fail@", "", "", "-fstack-protector-strong"},
+    {"FuncionesFortificadas", {"--dyn-syms", "-W"}, "_chk@", "", "__stack_chk_fail@",
+     "-D_FORTIFY_SOURCE=2: some libc call checked against its buffer's size"},
+};
+
+void PrintTo(const Endurecimiento& e, std::ostream* salida) { *salida << e.nombre; }
+
+bool contiene(const std::string& linea, const std::string& texto) { return linea.find(texto) != std::string::npos; }
+
+class ProgramaEndurecido : public PaqueteDebian, public testing::WithParamInterface<Endurecimiento> {};
+
+TEST_P(ProgramaEndurecido, LoMuestraElBinario) {
+    if (readelf.empty()) GTEST_SKIP() << "readelf is not installed";
+    const Endurecimiento& e = GetParam();
+    std::vector<std::string> argumentos = e.argumentos;
+    argumentos.push_back((desempaqueta() / "usr/bin/primos").string());
+    const prueba::Resultado r = ejecuta(readelf, argumentos);
+    ASSERT_EQ(r.estado, 0) << r.error;
+    bool visto = false;
+    for (const std::string& linea : lineas(r.salida))
+        visto = visto || (contiene(linea, e.con) && contiene(linea, e.y_con) && (e.sin.empty() || !contiene(linea, e.sin)));
+    EXPECT_TRUE(visto) << e.motivo << "\n" << r.salida;
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, ProgramaEndurecido, testing::ValuesIn(endurecimientos),
+                         [](const testing::TestParamInfo<Endurecimiento>& i) { return i.param.nombre; });
+
+// Stripped as dh_strip strips: no symbols, no .comment (the compilers' versions).
+TEST_F(PaqueteDebian, ProgramaSinSimbolosNiComentario) {
+    if (readelf.empty()) GTEST_SKIP() << "readelf is not installed";
+    const prueba::Resultado r = ejecuta(readelf, {"-S", "-W", (desempaqueta() / "usr/bin/primos").string()});
+    ASSERT_EQ(r.estado, 0) << r.error;
+    for (const char* seccion : {" .comment ", " .symtab ", " .debug_info "})
+        EXPECT_EQ(r.salida.find(seccion), std::string::npos) << seccion << "\n" << r.salida;
 }
 
 TEST(ZipWindows, ElProgramaElReadmeYLaLicencia) {
