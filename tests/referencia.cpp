@@ -66,10 +66,22 @@ std::string listado_criba(uint64_t primero, uint64_t ultimo) {
     return texto;
 }
 
-__extension__ typedef unsigned __int128 entero128;
-
+// a * b mod m, for a, b < m.
 static uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 entero128;
     return static_cast<uint64_t>(static_cast<entero128>(a) * b % m);
+#else
+    // 32-bit targets have no 128-bit integer: below 2^32 the product fits 64 bits; above,
+    // double and add, each step reduced without overflow.
+    if (m <= UINT32_MAX) return a * b % m;
+    uint64_t r = 0;
+    for (; b != 0; b >>= 1) {
+        if (b & 1) r = r >= m - a ? r - (m - a) : r + a;
+        a = a >= m - a ? a - (m - a) : a + a;
+    }
+    return r;
+#endif
 }
 
 static uint64_t pow_mod(uint64_t base, uint64_t exp, uint64_t m) {

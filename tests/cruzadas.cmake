@@ -1,0 +1,41 @@
+# The tests of a cross build (presets s390x, arm64 and i386), run under qemu-user as the
+# toolchain's CMAKE_CROSSCOMPILING_EMULATOR: the engine's tests that need nothing beyond the
+# toolchain, with GoogleTest built here from Debian's sources by the cross compiler.
+#
+# Left out: prueba_oraculo (no libprimesieve for the target), and the tests that start the
+# program as a process or at a terminal: a test under qemu-user cannot start a program of
+# the target's own without binfmt_misc. The release tree runs the cross-built programs
+# under qemu instead and compares them with the native one (prueba_arquitecturas).
+set(PRIMOS_GOOGLETEST_FUENTE /usr/src/googletest
+    CACHE PATH "GoogleTest's sources (Debian's googletest), built by the cross compiler")
+set(BUILD_GMOCK OFF)
+set(INSTALL_GTEST OFF)
+add_subdirectory(${PRIMOS_GOOGLETEST_FUENTE} googletest EXCLUDE_FROM_ALL)
+# Not this project's code: its warnings are not errors here.
+set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+include(GoogleTest)
+
+add_library(referencias STATIC referencia.cpp proceso.cpp terminal.cpp)
+target_link_libraries(referencias PUBLIC motor)
+target_include_directories(referencias PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+# A test program of the engine; the arguments after the name go to gtest_discover_tests
+# (a TEST_FILTER for the tests left out).
+function(prueba_cruzada nombre)
+  add_executable(${nombre} ${nombre}.cpp)
+  target_link_libraries(${nombre} PRIVATE referencias GTest::gtest_main)
+  # Some of these programs also hold process tests, filtered out here; they name the program.
+  target_compile_definitions(${nombre} PRIVATE PRIMOS_PROGRAMA="$<TARGET_FILE:primos>")
+  gtest_discover_tests(${nombre} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 ${ARGN})
+endfunction()
+
+prueba_cruzada(prueba_busqueda)
+# The brute-force reference is the same on every machine, and slow under qemu (about 2 min
+# to 6002): cut short, as under the sanitizers.
+target_compile_definitions(prueba_busqueda PRIVATE PRIMOS_LITERAL_HASTA=1202)
+prueba_cruzada(prueba_criba)
+prueba_cruzada(prueba_linea)
+prueba_cruzada(prueba_dialogo)
+prueba_cruzada(prueba_desenlace)
+prueba_cruzada(prueba_bordes TEST_FILTER "-*BordeEnProceso*")
+prueba_cruzada(prueba_avance TEST_FILTER "TextoAvance.*:InformaAvance.*")
