@@ -4,7 +4,7 @@
 #
 # Left out: prueba_oraculo (no libprimesieve for the target), and the tests that start the
 # program as a process or at a terminal: a test under qemu-user cannot start a program of
-# the target's own without binfmt_misc. The release tree runs the cross-built programs
+# the target's own without binfmt_misc. The `pruebas` tree runs the cross-built programs
 # under qemu instead and compares them with the native one (prueba_arquitecturas).
 set(PRIMOS_GOOGLETEST_FUENTE /usr/src/googletest
     CACHE PATH "GoogleTest's sources (Debian's googletest), built by the cross compiler")

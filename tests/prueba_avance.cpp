@@ -199,7 +199,7 @@ std::vector<std::string> trozos_entre_retornos(const std::string& linea) {
     return trozos;
 }
 
-// About two seconds of listing on the release build: long enough for the line to show.
+// About two seconds of listing on the optimised build: long enough for the line to show.
 const char* const cuenta_larga = "500000000\n";
 
 TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {

@@ -1,6 +1,7 @@
 // What a user gets: the Debian package unpacked into a folder (its files, its fields, the
 // installed program's dialogue and hardening) and judged by lintian; the Windows zip's
-// contents; the manual page as groff and man render it. A package not made is a skipped test.
+// contents; the manual page as groff and man render it, at 80 columns. A package not made is
+// a skipped test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,19 +174,47 @@ TEST(PaginaManual, GroffNoAvisaDeNada) {
     EXPECT_EQ(r.salida + r.error, "");
 }
 
-TEST(PaginaManual, ManLaMuestraConSusSecciones) {
-    if (man.empty()) GTEST_SKIP() << "man is not installed";
+// The page as man shows it on a terminal of 80 columns, in plain ASCII.
+prueba::Resultado manual_en_80_columnas() {
     prueba::Opciones opciones;
     opciones.argumentos = {"MANWIDTH=80", "LC_ALL=C", man, "-l", PRIMOS_MANUAL};
-    const prueba::Resultado r = prueba::ejecuta_programa("/usr/bin/env", "", opciones);
+    return prueba::ejecuta_programa("/usr/bin/env", "", opciones);
+}
+
+TEST(PaginaManual, ManLaMuestraConSusSecciones) {
+    if (man.empty()) GTEST_SKIP() << "man is not installed";
+    const prueba::Resultado r = manual_en_80_columnas();
     EXPECT_EQ(r.estado, 0) << r.error;
     EXPECT_EQ(r.error, "");
     for (const char* texto : {"primos - list the even numbers from 4 on as sums of two primes", "Sample session",
                               "HOW THE COUNT IS READ", "THE FINAL WAIT", "On Linux", "On Windows",
-                              "THE PROGRESS LINE", "EXIT STATUS", "EXAMPLES"})
+                              "THE PROGRESS LINE", "EXIT STATUS", "EXAMPLES", "SEE ALSO"})
         EXPECT_NE(r.salida.find(texto), std::string::npos) << texto;
     // The version in the page's footer is the project's.
     EXPECT_NE(r.salida.find("primos " + version + " "), std::string::npos);
+}
+
+// Every line fits in 80 columns, and the running text of DESCRIPTION is not spread: a run
+// of three blanks or more after a line's first word is a line justified around a word that
+// cannot be broken (two blanks end a sentence).
+TEST(PaginaManual, SeLeeEnOchentaColumnas) {
+    if (man.empty()) GTEST_SKIP() << "man is not installed";
+    const prueba::Resultado r = manual_en_80_columnas();
+    ASSERT_EQ(r.estado, 0) << r.error;
+    std::istringstream entrada(r.salida);
+    bool en_descripcion = false;
+    int lineas_descripcion = 0;
+    for (std::string linea; std::getline(entrada, linea);) {
+        EXPECT_LE(linea.size(), 80u) << linea;
+        if (!linea.empty() && linea[0] != ' ') en_descripcion = linea == "DESCRIPTION";  // a section heading
+        if (!en_descripcion || linea == "DESCRIPTION") continue;
+        ++lineas_descripcion;
+        const std::size_t texto = linea.find_first_not_of(' ');
+        if (texto != std::string::npos) {
+            EXPECT_EQ(linea.find("   ", texto), std::string::npos) << "spread: " << linea;
+        }
+    }
+    EXPECT_GT(lineas_descripcion, 10);
 }
 
 }  // namespace

@@ -4,6 +4,15 @@
 # tests' output, so that every test starts the program at once; it does nothing and returns
 # 77 (skipped) when the program EXE is not built. `para DIR` stops them.
 set -eu
+uso() {
+  echo "uso: $0 prepara CARPETA PROGRAMA | para CARPETA" >&2
+  exit 2
+}
+case "${1-}" in
+  prepara) [ $# -eq 3 ] || uso ;;
+  para) [ $# -eq 2 ] || uso ;;
+  *) uso ;;
+esac
 export WINEPREFIX="$2" WINEDEBUG=-all
 # No menu entries in the home folder, and no Mono or Gecko installers.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
@@ -20,9 +29,5 @@ case "$1" in
     ;;
   para)
     wineserver -k </dev/null >/dev/null 2>&1 || true
-    ;;
-  *)
-    echo "uso: $0 prepara CARPETA PROGRAMA | para CARPETA" >&2
-    exit 2
     ;;
 esac
