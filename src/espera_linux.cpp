@@ -1,7 +1,7 @@
 // Linux: the final wait for a key, which the program does itself because the shell has no
-// pause command. The signals that end or stop the program are blocked during the wait and
-// let through only with the person's terminal settings back; nothing touches the terminal
-// while the program is in the background.
+// pause command. Every signal that would end or stop the program is blocked during the wait
+// and let through only with the person's terminal settings back; nothing touches the
+// terminal while the program is in the background.
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <termios.h>
@@ -27,10 +27,8 @@ static constexpr int milisegundos_sin_descriptor = 50;
 // background (an orphaned process group, or SIGTTIN ignored); a SIGCONT wakes it sooner.
 static constexpr int milisegundos_en_segundo_plano = 250;
 
-static constexpr int senales_finales[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
 struct Espera {
-    sigset_t de_paso;    // the signals of senales_finales and SIGTSTP that are not ignored
+    sigset_t de_paso;     // the signals let through once the terminal is back (see elige_senales)
     sigset_t bloqueadas;  // de_paso and SIGCONT, which tells that the program was resumed
     int descriptor_senales = -1;  // a signalfd over `bloqueadas`, or -1
     int descriptor_mensaje = STDOUT_FILENO;
@@ -39,6 +37,36 @@ struct Espera {
     bool primera_vez = true;      // only the first key mode discards what was typed ahead
     bool muestra_mensaje = true;  // show the message when the key mode is next set
 };
+
+// Whether a signal's default action ends the program (terminate, or dump a core). Every
+// signal's does but these, which stop the program, resume it or are discarded; SIGKILL
+// ends it too, but nothing can hold it back.
+static bool termina_por_omision(int senal) {
+    for (int otra : {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH})
+        if (senal == otra) return false;
+    return true;
+}
+
+// The signals the wait holds back and lets through once the terminal is back: every one
+// whose default action ends the program, and SIGTSTP, from 1 to NSIG - 1 as the system
+// numbers them (SIGSTKFLT, SIGPWR and the real-time ones included). Only those found with
+// their default action and unblocked: one ignored stays ignored (nohup's SIGHUP; SIGPIPE and
+// SIGXFSZ, which prepara_plataforma ignores for the whole run), one blocked stays blocked,
+// one with a handler (a sanitizer's SIGSEGV) keeps it; sigaction refuses the C library's
+// own. A real fault that raises a blocked SIGSEGV, SIGBUS, SIGFPE or SIGILL still ends the
+// program at once: Linux unblocks it. SIGTTIN and SIGTTOU are left alone: blocked, a read or
+// a change of settings from the background would fail or go through instead of stopping the
+// program; sent with kill, they stop it as SIGSTOP does.
+static void elige_senales(Espera& e, const sigset_t& previas) {
+    sigemptyset(&e.de_paso);
+    for (int senal = 1; senal < NSIG; ++senal) {
+        if (!termina_por_omision(senal) && senal != SIGTSTP) continue;
+        struct sigaction actual {};
+        if (sigaction(senal, nullptr, &actual) != 0 || actual.sa_handler != SIG_DFL) continue;
+        if (sigismember(&previas, senal) == 1) continue;
+        sigaddset(&e.de_paso, senal);
+    }
+}
 
 static bool senal_ignorada(int senal) {
     struct sigaction actual {};
@@ -109,10 +137,11 @@ static bool hay_senales(const Espera& e) {
 static bool atiende_senales(Espera& e) {
     sigset_t pendientes;
     sigpending(&pendientes);
-    bool final = false;
-    for (int senal : senales_finales)
-        final = final || (sigismember(&e.de_paso, senal) == 1 && sigismember(&pendientes, senal) == 1);
-    const bool parada = sigismember(&e.de_paso, SIGTSTP) == 1 && sigismember(&pendientes, SIGTSTP) == 1;
+    bool final = false;   // one that ends the program
+    bool parada = false;  // SIGTSTP
+    for (int senal = 1; senal < NSIG; ++senal)
+        if (sigismember(&e.de_paso, senal) == 1 && sigismember(&pendientes, senal) == 1)
+            (senal == SIGTSTP ? parada : final) = true;
     if (!final && !parada) {
         // Resumed after a stop the wait did not make (SIGSTOP), with the key mode still on:
         // it is set again, and the message shown again below the shell's lines.
@@ -175,14 +204,12 @@ void espera_tecla() {
     if (::isatty(STDIN_FILENO) != 1) return;  // a script feeds us: never hang
     Espera e;
     e.descriptor_mensaje = ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : STDERR_FILENO;
-    sigemptyset(&e.de_paso);
-    for (int senal : senales_finales)
-        if (!senal_ignorada(senal)) sigaddset(&e.de_paso, senal);
-    if (!senal_ignorada(SIGTSTP)) sigaddset(&e.de_paso, SIGTSTP);
+    sigset_t previas;
+    sigprocmask(SIG_BLOCK, nullptr, &previas);
+    elige_senales(e, previas);
     e.bloqueadas = e.de_paso;
     sigaddset(&e.bloqueadas, SIGCONT);
-    sigset_t previas;
-    sigprocmask(SIG_BLOCK, &e.bloqueadas, &previas);
+    sigprocmask(SIG_BLOCK, &e.bloqueadas, nullptr);
     // With every descriptor in use there is none; the wait then looks for signals now and then.
     e.descriptor_senales = signalfd(-1, &e.bloqueadas, SFD_CLOEXEC);
 
