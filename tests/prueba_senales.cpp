@@ -1,8 +1,9 @@
 // Signals at a terminal, through a pseudo-terminal: Ctrl-C and SIGTERM end a long listing
 // at once; during the final wait the terminal settings are put back before any signal ends
 // or stops the program, also without a signal descriptor; one it was started with ignored
-// or blocked changes nothing; Ctrl-Z under a shell with job control stops it, and `fg`,
-// `bg` and `kill %1` do what they do to any program.
+// or blocked changes nothing; a SIGCONT alone shows nothing, a stop and resume shows the
+// message again; Ctrl-Z under a shell with job control stops it, and `fg`, `bg` and
+// `kill %1` do what they do to any program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -11,15 +12,18 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "terminal.hpp"
+#include "trazado.hpp"
 
 namespace {
 
@@ -188,6 +192,16 @@ bool en_conjunto(pid_t pid, const std::string& conjunto, int senal) {
     return false;
 }
 
+// Waits until the program has taken the pending `senal`; false when the time is up.
+bool espera_tomada(pid_t pid, int senal) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (en_conjunto(pid, "ShdPnd", senal)) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // The signal, and whether the program can have its signal descriptor.
 class SenalDuranteLaEspera : public testing::TestWithParam<std::tuple<Interrupcion, bool>> {};
 
@@ -278,6 +292,97 @@ INSTANTIATE_TEST_SUITE_P(Tabla, SenalApartadaDuranteLaEspera,
                          testing::Combine(testing::ValuesIn(apartadas()), testing::Bool()),
                          [](const auto& info) {
                              return std::get<0>(info.param).nombre + descriptor(std::get<1>(info.param));
+                         });
+
+// How many SIGCONTs are sent, one after the other, and whether the program can have its
+// signal descriptor.
+class ContinuacionSinParada : public testing::TestWithParam<std::tuple<int, bool>> {};
+
+// A SIGCONT that resumes nothing (kill -CONT at a program that was not stopped) shows
+// nothing: the message is already there. Each is sent once the program has taken the one
+// before, so that they are not merged into one.
+TEST_P(ContinuacionSinParada, NoMuestraNada) {
+    const auto [veces, sin_descriptor] = GetParam();
+    Terminal t;
+    termios antes{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, antes));
+    const std::size_t desde = t.pantalla.size();
+
+    for (int vez = 0; vez < veces; ++vez) {
+        kill(t.hijo, SIGCONT);
+        ASSERT_TRUE(espera_tomada(t.hijo, SIGCONT)) << "SIGCONT number " << vez + 1 << " is still pending";
+    }
+    termina_con_una_tecla(t, t.hijo, sin_descriptor, desde);
+    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ContinuacionSinParada, testing::Combine(testing::Values(1, 3), testing::Bool()),
+                         [](const auto& info) {
+                             const int veces = std::get<0>(info.param);
+                             return std::to_string(veces) + "_Sigcont" + descriptor(std::get<1>(info.param));
+                         });
+
+// Stops the waiting program with SIGSTOP while it sleeps, never in the instants between two
+// of its sleeps (where the kernel gives a program no sign of a stop): ptrace holds it at the
+// start of its next sleep, the SIGSTOP is sent, and then it is let go into the sleep, which
+// the pending stop breaks off at once. False when ptrace is not allowed here.
+bool para_mientras_duerme(Terminal& t) {
+    if (!sujeta(t.hijo)) return false;
+    EXPECT_TRUE(sigue_hasta(t.hijo, [](const Llamada& l) { return l.entrada && es_el_sueno(l); }))
+        << "the wait did not go to sleep";
+    kill(t.hijo, SIGSTOP);
+    EXPECT_TRUE(suelta(t.hijo));
+    return true;
+}
+
+// Stopped by SIGSTOP, which the program cannot see coming, and resumed by SIGCONT; in
+// between, with cambia_ajustes, the settings are changed as a shell that takes the terminal
+// back and runs `stty` would.
+struct Parada {
+    const char* nombre;
+    bool cambia_ajustes;
+};
+
+void PrintTo(const Parada& parada, std::ostream* destino) { *destino << parada.nombre; }
+
+class ParadaDuranteLaEspera : public testing::TestWithParam<std::tuple<Parada, bool>> {};
+
+// After a stop the message is shown once more, on a line of its own, and the settings left
+// at the end are those found on resuming.
+TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
+    const auto [parada, sin_descriptor] = GetParam();
+    Terminal t;
+    termios esperados{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
+    const std::size_t desde = t.pantalla.size();
+
+    if (!para_mientras_duerme(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    const int estado = espera_parada(t);
+    ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
+    if (parada.cambia_ajustes) {
+        esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+        tcsetattr(t.esclavo, TCSANOW, &esperados);
+    }
+    kill(t.hijo, SIGCONT);
+    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
+
+    if (sin_descriptor) {
+        ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
+    }
+    teclea(t, "k");
+    const int fin = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    espera_texto(t, mensaje + "\r\n", 1000, desde);
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
+    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
+                         testing::Combine(testing::Values(Parada{"Sigstop_Sigcont", false},
+                                                          Parada{"Sigstop_Stty_Sigcont", true}),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
 
 bool en_modo_tecla(const termios& ajustes) {
