@@ -1,22 +1,29 @@
 // Signals at a terminal, through a pseudo-terminal: Ctrl-C and SIGTERM end a long listing
-// at once; during the final wait the terminal settings are put back before the program
-// ends or stops, also without a signal descriptor; Ctrl-Z under a shell with job control
-// stops it, and `fg`, `bg` and `kill %1` do what they do to any program.
+// at once; during the final wait the terminal settings are put back before any signal ends
+// or stops the program, also without a signal descriptor; one it was started with ignored
+// or blocked changes nothing; a SIGCONT alone shows nothing, a stop and resume shows the
+// message again; Ctrl-Z under a shell with job control stops it, and `fg`, `bg` and
+// `kill %1` do what they do to any program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "terminal.hpp"
+#include "trazado.hpp"
 
 namespace {
 
@@ -29,7 +36,7 @@ const std::string mensaje = "Presione una tecla para continuar . . . ";
 struct Interrupcion {
     const char* teclas;  // typed at the terminal, or nullptr to send `senal` with kill
     int senal;
-    const char* nombre;
+    std::string nombre;
 };
 
 void PrintTo(const Interrupcion& como, std::ostream* destino) { *destino << como.nombre; }
@@ -43,8 +50,54 @@ void interrumpe(const Terminal& t, const Interrupcion& como) {
 }
 
 const Interrupcion control_c{"\x03", SIGINT, "CtrlC"};
+const Interrupcion control_barra{"\x1c", SIGQUIT, "CtrlBarra"};  // Ctrl and the backslash
 const Interrupcion sigterm{nullptr, SIGTERM, "Sigterm"};
-const Interrupcion sighup{nullptr, SIGHUP, "Sighup"};
+
+// Whether a signal's default action ends a program (or dumps its core): all do but these,
+// which stop it, resume it or are discarded, and SIGKILL, which nothing can hold back.
+bool termina_por_omision(int senal) {
+    for (int otra : {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH})
+        if (senal == otra) return false;
+    return true;
+}
+
+// "Sigusr1", "Sigrtmin", "Sigrtmin_mas_1", "Sigrt_49", "Sigrtmax_menos_1", "Sigrtmax".
+std::string nombre_de(int senal) {
+    if (senal == SIGRTMIN) return "Sigrtmin";
+    if (senal == SIGRTMIN + 1) return "Sigrtmin_mas_1";
+    if (senal == SIGRTMAX - 1) return "Sigrtmax_menos_1";
+    if (senal == SIGRTMAX) return "Sigrtmax";
+    if (senal > SIGRTMIN && senal < SIGRTMAX) return "Sigrt_" + std::to_string(senal);
+    std::string nombre = "Sig";
+    for (const char* letra = sigabbrev_np(senal); letra != nullptr && *letra != 0; ++letra)
+        nombre += static_cast<char>(std::tolower(static_cast<unsigned char>(*letra)));
+    return nombre;
+}
+
+// Every signal that ends a program by default, sent with kill: the system's numbers from 1
+// to NSIG - 1 but the C library's own (sigaction refuses them) and SIGPIPE and SIGXFSZ,
+// which the program ignores itself (see SenalApartadaDuranteLaEspera). Of the real-time
+// ones, both ends, their neighbours and one in the middle.
+std::vector<Interrupcion> senales_fatales() {
+    const int en_medio = (SIGRTMIN + SIGRTMAX) / 2;
+    std::vector<Interrupcion> senales;
+    for (int senal = 1; senal < NSIG; ++senal) {
+        struct sigaction actual {};
+        if (sigaction(senal, nullptr, &actual) != 0 || !termina_por_omision(senal)) continue;
+        if (senal == SIGPIPE || senal == SIGXFSZ) continue;
+        const bool tiempo_real = senal >= SIGRTMIN && senal <= SIGRTMAX;
+        if (tiempo_real && senal > SIGRTMIN + 1 && senal < SIGRTMAX - 1 && senal != en_medio) continue;
+        senales.push_back({nullptr, senal, nombre_de(senal)});
+    }
+    return senales;
+}
+
+// The signals typed at the terminal, and then every one sent with kill.
+std::vector<Interrupcion> interrupciones_de_la_espera() {
+    std::vector<Interrupcion> todas = {control_c, control_barra};
+    for (const Interrupcion& otra : senales_fatales()) todas.push_back(otra);
+    return todas;
+}
 
 class SenalDuranteElListado : public testing::TestWithParam<std::tuple<std::string, Interrupcion>> {};
 
@@ -95,7 +148,7 @@ int descriptores_de_senales(pid_t pid) {
 // the sanitizers' first checks, which use descriptors, are done) and before the wait: the
 // listing is longer than the terminal holds, so it cannot end while the test does not read.
 void lleva_a_la_espera(Terminal& t, pid_t pid, bool sin_descriptor) {
-    teclea(t, "20000\n");
+    teclea(t, sin_descriptor ? "20000\n" : "1\n");
     if (sin_descriptor) {
         ASSERT_TRUE(espera_texto(t, "4 = 2 + 2"));
         rlimit tres{};
@@ -117,16 +170,50 @@ void con_descriptores(pid_t pid) {
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &de_antes, nullptr), 0);
 }
 
+// Starts the program alone on the terminal and brings it to its final wait; `antes` gets
+// the settings from before it started.
+void arranca_hasta_la_espera(Terminal& t, bool sin_descriptor, termios& antes) {
+    arranca(t, programa);
+    antes = ajustes(t);
+    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_NO_FATAL_FAILURE(lleva_a_la_espera(t, t.hijo, sin_descriptor));
+}
+
+// The end of a test's name: whether the program could have its signal descriptor.
+std::string descriptor(bool sin_descriptor) { return sin_descriptor ? "_SinDescriptor" : "_ConDescriptor"; }
+
+// Whether `senal` is in one of the sets of signals /proc shows for the process `pid`:
+// "SigCgt" (caught by a handler), "SigIgn", "SigBlk", "ShdPnd" (pending for the process).
+bool en_conjunto(pid_t pid, const std::string& conjunto, int senal) {
+    std::ifstream estado("/proc/" + std::to_string(pid) + "/status");
+    for (std::string linea; std::getline(estado, linea);)
+        if (linea.rfind(conjunto + ":", 0) == 0)
+            return (std::stoull(linea.substr(conjunto.size() + 1), nullptr, 16) >> (senal - 1) & 1) != 0;
+    return false;
+}
+
+// Waits until the program has taken the pending `senal`; false when the time is up.
+bool espera_tomada(pid_t pid, int senal) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (en_conjunto(pid, "ShdPnd", senal)) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // The signal, and whether the program can have its signal descriptor.
 class SenalDuranteLaEspera : public testing::TestWithParam<std::tuple<Interrupcion, bool>> {};
 
 TEST_P(SenalDuranteLaEspera, RestauraLaTerminalYTerminaEnseguidaPorLaSenal) {
     const auto [como, sin_descriptor] = GetParam();
     Terminal t;
-    arranca(t, programa);
-    const termios antes = ajustes(t);
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
-    ASSERT_NO_FATAL_FAILURE(lleva_a_la_espera(t, t.hijo, sin_descriptor));
+    termios antes{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, antes));
+    // The sanitizers catch SIGSEGV, SIGBUS and SIGFPE, and their report is the end then.
+    if (en_conjunto(t.hijo, "SigCgt", como.senal)) GTEST_SKIP() << "the program has a handler of its own";
+    const rlimit sin_volcado{0, 0};  // the signals that dump a core leave none behind
+    ASSERT_EQ(prlimit(t.hijo, RLIMIT_CORE, &sin_volcado, nullptr), 0);
 
     const auto enviada = std::chrono::steady_clock::now();
     interrumpe(t, como);
@@ -138,10 +225,164 @@ TEST_P(SenalDuranteLaEspera, RestauraLaTerminalYTerminaEnseguidaPorLaSenal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabla, SenalDuranteLaEspera,
-                         testing::Combine(testing::Values(control_c, sigterm, sighup), testing::Bool()),
+                         testing::Combine(testing::ValuesIn(interrupciones_de_la_espera()), testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).nombre) +
-                                    (std::get<1>(info.param) ? "_SinDescriptor" : "_ConDescriptor");
+                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
+                         });
+
+// A signal that does not end the program at its wait: one that ends a program by default,
+// but the program was started with it ignored (as nohup does with SIGHUP) or blocked, or
+// ignores it itself (SIGPIPE and SIGXFSZ, so that writes fail with an error instead); or one
+// whose default action is to discard it (SIGWINCH comes with each resize of the terminal).
+struct Apartada {
+    enum Como { ignorada, bloqueada, propia, descartada };
+    int senal;
+    Como como;
+    std::string nombre;
+};
+
+void PrintTo(const Apartada& apartada, std::ostream* destino) { *destino << apartada.nombre; }
+
+std::vector<Apartada> apartadas() {
+    return {{SIGHUP, Apartada::ignorada, "Sighup_Ignorada"},
+            {SIGUSR1, Apartada::ignorada, "Sigusr1_Ignorada"},
+            {SIGRTMIN, Apartada::ignorada, "Sigrtmin_Ignorada"},
+            {SIGTERM, Apartada::bloqueada, "Sigterm_Bloqueada"},
+            {SIGUSR2, Apartada::bloqueada, "Sigusr2_Bloqueada"},
+            {SIGPIPE, Apartada::propia, "Sigpipe"},
+            {SIGXFSZ, Apartada::propia, "Sigxfsz"},
+            {SIGWINCH, Apartada::descartada, "Sigwinch"},
+            {SIGCHLD, Apartada::descartada, "Sigchld"},
+            {SIGURG, Apartada::descartada, "Sigurg"}};
+}
+
+// What the wait shows after its message until it ends with a key: only the line feed.
+void termina_con_una_tecla(Terminal& t, pid_t pid, bool sin_descriptor, std::size_t desde) {
+    if (sin_descriptor) {
+        ASSERT_NO_FATAL_FAILURE(con_descriptores(pid));
+    }
+    teclea(t, "k");
+    const int estado = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    espera_texto(t, "\r\n", 1000, desde);  // the end may be seen before the last bytes are
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n") << "nothing shown but the line feed after the key";
+}
+
+// The signal, and whether the program can have its signal descriptor.
+class SenalApartadaDuranteLaEspera : public testing::TestWithParam<std::tuple<Apartada, bool>> {};
+
+// Ignored, or discarded by default, the signal is gone as it is sent; blocked, it stays
+// pending. Either way it has done all it will do once kill returns, before the key is typed,
+// and the wait looks at its signals before it reads a key.
+TEST_P(SenalApartadaDuranteLaEspera, NoHaceNadaYLaEsperaSigue) {
+    const auto& [apartada, sin_descriptor] = GetParam();
+    Terminal t;
+    if (apartada.como == Apartada::ignorada) t.ignoradas.push_back(apartada.senal);
+    if (apartada.como == Apartada::bloqueada) t.bloqueadas.push_back(apartada.senal);
+    termios antes{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, antes));
+    const std::size_t desde = t.pantalla.size();
+
+    kill(t.hijo, apartada.senal);
+    termina_con_una_tecla(t, t.hijo, sin_descriptor, desde);
+    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, SenalApartadaDuranteLaEspera,
+                         testing::Combine(testing::ValuesIn(apartadas()), testing::Bool()),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).nombre + descriptor(std::get<1>(info.param));
+                         });
+
+// How many SIGCONTs are sent, one after the other, and whether the program can have its
+// signal descriptor.
+class ContinuacionSinParada : public testing::TestWithParam<std::tuple<int, bool>> {};
+
+// A SIGCONT that resumes nothing (kill -CONT at a program that was not stopped) shows
+// nothing: the message is already there. Each is sent once the program has taken the one
+// before, so that they are not merged into one.
+TEST_P(ContinuacionSinParada, NoMuestraNada) {
+    const auto [veces, sin_descriptor] = GetParam();
+    Terminal t;
+    termios antes{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, antes));
+    const std::size_t desde = t.pantalla.size();
+
+    for (int vez = 0; vez < veces; ++vez) {
+        kill(t.hijo, SIGCONT);
+        ASSERT_TRUE(espera_tomada(t.hijo, SIGCONT)) << "SIGCONT number " << vez + 1 << " is still pending";
+    }
+    termina_con_una_tecla(t, t.hijo, sin_descriptor, desde);
+    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ContinuacionSinParada, testing::Combine(testing::Values(1, 3), testing::Bool()),
+                         [](const auto& info) {
+                             const int veces = std::get<0>(info.param);
+                             return std::to_string(veces) + "_Sigcont" + descriptor(std::get<1>(info.param));
+                         });
+
+// Stops the waiting program with SIGSTOP while it sleeps, never in the instants between two
+// of its sleeps (where the kernel gives a program no sign of a stop): ptrace holds it at the
+// start of its next sleep, the SIGSTOP is sent, and then it is let go into the sleep, which
+// the pending stop breaks off at once. False when ptrace is not allowed here.
+bool para_mientras_duerme(Terminal& t) {
+    if (!sujeta(t.hijo)) return false;
+    EXPECT_TRUE(sigue_hasta(t.hijo, [](const Llamada& l) { return l.entrada && es_el_sueno(l); }))
+        << "the wait did not go to sleep";
+    kill(t.hijo, SIGSTOP);
+    EXPECT_TRUE(suelta(t.hijo));
+    return true;
+}
+
+// Stopped by SIGSTOP, which the program cannot see coming, and resumed by SIGCONT; in
+// between, with cambia_ajustes, the settings are changed as a shell that takes the terminal
+// back and runs `stty` would.
+struct Parada {
+    const char* nombre;
+    bool cambia_ajustes;
+};
+
+void PrintTo(const Parada& parada, std::ostream* destino) { *destino << parada.nombre; }
+
+class ParadaDuranteLaEspera : public testing::TestWithParam<std::tuple<Parada, bool>> {};
+
+// After a stop the message is shown once more, on a line of its own, and the settings left
+// at the end are those found on resuming.
+TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
+    const auto [parada, sin_descriptor] = GetParam();
+    Terminal t;
+    termios esperados{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
+    const std::size_t desde = t.pantalla.size();
+
+    if (!para_mientras_duerme(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    const int estado = espera_parada(t);
+    ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
+    if (parada.cambia_ajustes) {
+        esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+        tcsetattr(t.esclavo, TCSANOW, &esperados);
+    }
+    kill(t.hijo, SIGCONT);
+    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
+
+    if (sin_descriptor) {
+        ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
+    }
+    teclea(t, "k");
+    const int fin = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    espera_texto(t, mensaje + "\r\n", 1000, desde);
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
+    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
+                         testing::Combine(testing::Values(Parada{"Sigstop_Sigcont", false},
+                                                          Parada{"Sigstop_Stty_Sigcont", true}),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
 
 bool en_modo_tecla(const termios& ajustes) {
@@ -162,12 +403,8 @@ TEST(CtrlZSinControlDeTrabajos, NoHaceNadaYLaEsperaSigue) {
     teclea(t, "\x1a");
     EXPECT_EQ(espera_parada(t, 500), -1) << "it neither stops nor ends";
     EXPECT_TRUE(en_modo_tecla(ajustes(t))) << "the key is read at once and not echoed";
-    teclea(t, "k");
-    const int estado = espera_fin(t);
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    termina_con_una_tecla(t, t.hijo, false, desde);
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
-    espera_texto(t, "\r\n", 1000, desde);  // the end may be seen before the last bytes are
-    EXPECT_EQ(t.pantalla.substr(desde), "\r\n") << "nothing shown but the line feed after the key";
 }
 
 // What the job-control shell reports (tests/trabajos.cpp).
@@ -243,6 +480,8 @@ TEST_P(ConControlDeTrabajos, HaceLoQueDiceElShellYDejaLaTerminalComoEstaba) {
         teclea(t, paso.teclas);
         if (paso.muestra.front() != '[') {
             ASSERT_TRUE(espera_texto(t, paso.muestra, 5000, desde)) << t.pantalla.substr(desde);
+            // Right below the shell's `fg` line, as it ends where a line begins.
+            EXPECT_EQ(t.pantalla.find("\n\r\n" + paso.muestra, desde), std::string::npos) << "an empty line before";
             continue;
         }
         // A report from the shell, which has its terminal back: whichever it is, compare.
@@ -261,8 +500,7 @@ TEST_P(ConControlDeTrabajos, HaceLoQueDiceElShellYDejaLaTerminalComoEstaba) {
 INSTANTIATE_TEST_SUITE_P(Tabla, ConControlDeTrabajos,
                          testing::Combine(testing::ValuesIn(sesiones), testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).nombre) +
-                                    (std::get<1>(info.param) ? "_SinDescriptor" : "_ConDescriptor");
+                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
 
 }  // namespace

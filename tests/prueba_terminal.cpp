@@ -3,8 +3,6 @@
 // Signals at a terminal are in prueba_senales.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "terminal.hpp"
+#include "trazado.hpp"
 
 namespace {
 
@@ -57,47 +56,10 @@ TEST(Terminal, ConLaSalidaRedirigidaElMensajeVaAErrorEstandar) {
     EXPECT_EQ(t.pantalla.find("4 = 2 + 2"), std::string::npos);
 }
 
-// Waits for the traced program to stop; its wait status, or -1 when the time is up.
-int espera_trazado(pid_t pid, int milisegundos = 5000) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(milisegundos);
-    do {
-        int estado = 0;
-        if (waitpid(pid, &estado, WNOHANG | __WALL) == pid) return estado;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < limite);
-    return -1;
-}
-
-// Takes hold of the waiting program with ptrace, types `tecla` and lets it run until its
-// poll(2) has reported a descriptor ready; leaves it stopped there. False when it got
-// nowhere (the program ended, or the time is up).
-bool para_tras_poll_listo(Terminal& t, const std::string& tecla) {
-    ptrace(PTRACE_INTERRUPT, t.hijo, 0, 0);
-    int estado = espera_trazado(t.hijo);
-    if (estado == -1 || !WIFSTOPPED(estado)) return false;
-    teclea(t, tecla);
-    long llamada = -1;
-    for (;;) {
-        // A stop for another signal passes the signal on, as if nobody had looked.
-        const int senal = (WSTOPSIG(estado) == (SIGTRAP | 0x80) || estado >> 16 != 0) ? 0 : WSTOPSIG(estado);
-        if (ptrace(PTRACE_SYSCALL, t.hijo, 0, senal) != 0) return false;
-        estado = espera_trazado(t.hijo);
-        if (estado == -1 || !WIFSTOPPED(estado)) return false;
-        if (WSTOPSIG(estado) != (SIGTRAP | 0x80)) continue;
-        __ptrace_syscall_info info{};
-        ptrace(PTRACE_GET_SYSCALL_INFO, t.hijo, sizeof info, &info);
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) llamada = static_cast<long>(info.entry.nr);
-        // The poll the interrupt broke off goes on as restart_syscall.
-        const bool es_poll = llamada == SYS_poll || llamada == SYS_ppoll || llamada == SYS_restart_syscall;
-        if (info.op == PTRACE_SYSCALL_INFO_EXIT && es_poll && info.exit.rval > 0)
-            return true;
-    }
-}
-
-// Another reader of the same terminal can take the key between the wait's poll and its
+// Another reader of the same terminal can take the key between the wait's sleep and its
 // read; with standard input left non-blocking, that read fails with EAGAIN. That is not
-// the key. The test is the other reader: it stops the program right after poll with
-// ptrace, reads the key itself, and lets it go on.
+// the key. The test is the other reader: it holds the program with ptrace right after its
+// sleep has found the key ready, reads the key itself, and lets it go on.
 TEST(Terminal, ConLaEntradaNoBloqueanteUnaLecturaVaciaNoEsLaTecla) {
     Terminal t;
     arranca(t, programa);
@@ -106,13 +68,14 @@ TEST(Terminal, ConLaEntradaNoBloqueanteUnaLecturaVaciaNoEsLaTecla) {
     ASSERT_TRUE(espera_texto(t, mensaje));
     // The program's standard input shares its open file, and so its flags, with t.esclavo.
     fcntl(t.esclavo, F_SETFL, fcntl(t.esclavo, F_GETFL) | O_NONBLOCK);
-    if (ptrace(PTRACE_SEIZE, t.hijo, 0, PTRACE_O_TRACESYSGOOD) != 0)
-        GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    if (!sujeta(t.hijo)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
 
-    ASSERT_TRUE(para_tras_poll_listo(t, "x"));
+    teclea(t, "x");
+    ASSERT_TRUE(sigue_hasta(t.hijo, [](const Llamada& l) { return !l.entrada && es_el_sueno(l) && l.resultado > 0; }))
+        << "the wait's sleep found the key ready";
     char tomadas[8];
     EXPECT_EQ(read(t.esclavo, tomadas, sizeof tomadas), 1) << "the test took the key";
-    ASSERT_EQ(ptrace(PTRACE_DETACH, t.hijo, 0, 0), 0);
+    ASSERT_TRUE(suelta(t.hijo));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(sigue_vivo(t)) << "the wait ended without a key";

@@ -75,6 +75,12 @@ void arranca(Terminal& t, const std::vector<std::string>& orden, bool salida_a_t
     t.hijo = fork();
     if (t.hijo < 0) throw std::runtime_error("fork");
     if (t.hijo == 0) {
+        sigset_t bloqueadas;
+        sigemptyset(&bloqueadas);
+        for (int senal = 1; senal < NSIG; ++senal) signal(senal, SIG_DFL);  // refused for some: no matter
+        for (int senal : t.ignoradas) signal(senal, SIG_IGN);
+        for (int senal : t.bloqueadas) sigaddset(&bloqueadas, senal);
+        sigprocmask(SIG_SETMASK, &bloqueadas, nullptr);
         setsid();
         ioctl(t.esclavo, TIOCSCTTY, 0);
         dup2(t.esclavo, 0);

@@ -23,6 +23,10 @@ struct Terminal {
     bool recogido = false;   // its end has been collected with waitpid
     std::string pantalla;    // what the program has shown; only the last part on long runs
     std::size_t mostrados = 0;  // bytes shown in all
+    // The program starts with every signal at its default action and unblocked, as from an
+    // interactive shell, whatever the test was started with; but these, set before arranca.
+    std::vector<int> ignoradas;
+    std::vector<int> bloqueadas;
 
     Terminal() = default;
     Terminal(const Terminal&) = delete;
