@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -195,16 +194,17 @@ unsigned hilos_por_defecto() {
     return std::clamp(procesadores(), 1u, 4u);
 }
 
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
-                 Avance* avance) {
+Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
+                Avance* avance) {
     assert(primero >= 8 && primero % 2 == 0);
-    if (ultimo < primero || salida.error != 0) return;
+    if (salida.error != 0) return {Causa::escritura, salida.error};
+    if (ultimo < primero) return {};
     const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
     if (hilos == 0) hilos = hilos_por_defecto();
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
 
     // Memory for as many threads as the system allows, before anything is written: with
-    // none, the listing stops here with ENOMEM.
+    // none, the listing stops here.
     std::vector<uint32_t> primos_margen;
     std::vector<Memoria> memorias;
     try {
@@ -213,10 +213,7 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
     } catch (const std::bad_alloc&) {
     }
-    if (memorias.empty()) {
-        salida.error = ENOMEM;
-        return;
-    }
+    if (memorias.empty()) return {Causa::memoria};
     hilos = static_cast<unsigned>(memorias.size());
 
     if (avance != nullptr) {
@@ -248,6 +245,8 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         for (std::thread& hilo : otros) hilo.join();
     }
     if (avance != nullptr) borra(*avance);
+    if (salida.error != 0) return {Causa::escritura, salida.error};
+    return {};
 }
 
 }  // namespace primos

@@ -3,12 +3,10 @@
 // 0, or with status 1, the one Spanish line and an exact prefix of the listing. Never a signal.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "casos_proceso.hpp"
-#include "desenlace.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
 
@@ -37,7 +35,7 @@ TEST_P(BajoUnLimite, ListadoEnteroOLineaDeErrorYPrefijo) {
     const Limite limite = GetParam();
     const std::string esperado =
         prueba::prompt + prueba::fijas + referencia::listado_criba(8, 2 * uint64_t{cuenta} + 2);
-    const std::string sin_memoria = primos::desenlace(ENOMEM).mensaje;
+    const std::string sin_memoria = "primos: no hay memoria suficiente para el listado\n";
     int arrancadas = 0, enteras = 0, sin_memoria_vistas = 0, primera = 0;
     bool ultima_entera = false;
     for (int kib = limite.desde; kib <= limite.hasta; kib += limite.paso) {
