@@ -100,21 +100,6 @@ void detiene(Reparto& reparto) {
     reparto.cambio.notify_all();
 }
 
-// The progress line is a nicety: when there is no memory even for its text, it is skipped.
-void informa(Avance& avance, uint64_t hechas) {
-    try {
-        informa_avance(avance, hechas, Reloj::now());
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-void borra(Avance& avance) {
-    try {
-        borra_avance(avance);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 // Searches and formats the lines desde to hasta - 1 of the block at y0 (desde a multiple of
 // 64), whose window is ventana, and writes them when the block's turn comes. False when the
 // listing has stopped, by this write or another thread's.
@@ -156,7 +141,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             const std::size_t primeras = bloque == 0 ? std::min(cuantos, pares_primera_entrega) : 0;
             if (primeras > 0 && !entrega(reparto, memoria, ventana, bloque, y0, 0, primeras)) return;
             if (primeras < cuantos && !entrega(reparto, memoria, ventana, bloque, y0, primeras, cuantos)) return;
-            if (reparto.avance != nullptr) informa(*reparto.avance, (y0 - primero) / 2 + cuantos);
+            if (reparto.avance != nullptr) informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
             pasa_turno(reparto, bloque);
         }
         if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
@@ -244,7 +229,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         lista_hilo(reparto, 0, memorias[0]);
         for (std::thread& hilo : otros) hilo.join();
     }
-    if (avance != nullptr) borra(*avance);
+    if (avance != nullptr) borra_avance(*avance);
     if (salida.error != 0) return {Causa::escritura, salida.error};
     return {};
 }
