@@ -15,13 +15,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "busqueda.hpp"
 #include "criba.hpp"
+#include "hilos.hpp"
 #include "linea.hpp"
+#include "reserva.hpp"
 
 namespace primos {
 
@@ -160,6 +161,19 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     }
 }
 
+// A listing thread other than the caller's, and what it lists with.
+struct Tarea {
+    Reparto* reparto;
+    unsigned hilo;
+    Memoria* memoria;
+    Hilo sistema{};
+};
+
+void corre_tarea(void* datos) {
+    Tarea& tarea = *static_cast<Tarea*>(datos);
+    lista_hilo(*tarea.reparto, tarea.hilo, *tarea.memoria);
+}
+
 }  // namespace
 
 // The processors this process may run on: on Linux those of its affinity mask (taskset,
@@ -189,14 +203,22 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
 
     // Memory for as many threads as the system allows, before anything is written: with
-    // none, the listing stops here.
+    // none, the listing stops here. Nothing after this block allocates.
     std::vector<uint32_t> primos_margen;
+    std::vector<Tarea> tareas;
     std::vector<Memoria> memorias;
-    try {
-        primos_margen = primos_busqueda();
-        memorias.reserve(hilos);
-        while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
-    } catch (const std::bad_alloc&) {
+    {
+        // A refusal travels as std::bad_alloc only inside this block, where it is caught; the
+        // reserve gives its exception room even without the runtime's emergency pool.
+        const ReservaParaExcepcion reserva;
+        if (!reserva.tomada()) return {Causa::memoria};
+        try {
+            primos_margen = primos_busqueda();
+            tareas.reserve(hilos - 1);
+            memorias.reserve(hilos);
+            while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
+        } catch (const std::bad_alloc&) {
+        }
     }
     if (memorias.empty()) return {Causa::memoria};
     hilos = static_cast<unsigned>(memorias.size());
@@ -206,28 +228,24 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         avance->inicio = Reloj::now();
     }
     Reparto reparto{primero, ultimo, hilos, &salida, avance, &primos_margen};
-    std::vector<std::thread> otros;
+    // The tasks fit the room reserved above, so they stay where their threads find them.
     bool rehusados = false;
-    try {
-        otros.reserve(hilos - 1);
-        for (unsigned hilo = 1; hilo < hilos; ++hilo)
-            otros.emplace_back(lista_hilo, std::ref(reparto), hilo, std::ref(memorias[hilo]));
-    } catch (const std::system_error&) {
-        rehusados = true;
-    } catch (const std::bad_alloc&) {
-        rehusados = true;
+    for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
+        Tarea& tarea = tareas.emplace_back(Tarea{&reparto, hilo, &memorias[hilo]});
+        rehusados = !arranca_hilo(tarea.sistema, corre_tarea, &tarea);
+        if (rehusados) tareas.pop_back();
     }
     if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
         // this thread's: stop the ones that started and list on this thread alone, with its
         // memory still untouched.
         detiene(reparto);
-        for (std::thread& hilo : otros) hilo.join();
+        for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
         Reparto solo{primero, ultimo, 1, &salida, avance, &primos_margen};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);
-        for (std::thread& hilo : otros) hilo.join();
+        for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
     }
     if (avance != nullptr) borra_avance(*avance);
     if (salida.error != 0) return {Causa::escritura, salida.error};

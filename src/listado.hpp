@@ -37,7 +37,7 @@ unsigned hilos_por_defecto();
 // Stops at the first failed write (Causa::escritura, and salida.error), and writes nothing
 // after an earlier one. Uses fewer threads when the system refuses a thread or its memory;
 // when it refuses even one thread's memory, writes nothing (Causa::memoria). Reports
-// progress to `avance` when given.
+// progress to `avance` when given. Throws nothing.
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
                 Avance* avance = nullptr);
 

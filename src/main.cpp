@@ -1,5 +1,7 @@
 // primos: lists every even number from 4 on as the sum of two primes, the first one the
 // smallest that works. Asks for the count, writes the list, then waits for a key.
+// Nothing on the way takes memory of the heap but the listing's own setup, which reports
+// a refusal as its result; nothing throws.
 #include "desenlace.hpp"
 #include "dialogo.hpp"
 #include "plataforma.hpp"
