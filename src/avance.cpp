@@ -1,7 +1,7 @@
 // The progress line: percentage, lines per second and time left, drawn over itself with a
 // carriage return and erased at the end with blanks, so that any terminal or console shows
 // it right without escape sequences. Its cost is one clock read per block of lines; the
-// terminal is asked for its columns only when a draw is due.
+// terminal is asked for its columns only when a draw is due. No memory of the heap is used.
 #include "avance.hpp"
 
 #include <algorithm>
@@ -10,36 +10,47 @@
 
 namespace primos {
 
-std::string texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas) {
+TextoAvance texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas) {
     const double parte = total == 0 ? 1.0 : static_cast<double>(hechas) / static_cast<double>(total);
     const double por_segundo = segundos > 0 ? static_cast<double>(hechas) / segundos : 0.0;
     const auto quedan = static_cast<unsigned long long>(
         por_segundo > 0 ? static_cast<double>(total - hechas) / por_segundo + 0.5 : 0.0);
     const double por_ciento = 100.0 * parte;
-    char texto[128];
-    std::snprintf(texto, sizeof texto, "%5.1f %% hecho, %.1f millones de lineas/s, quedan %llu:%02llu",
+    TextoAvance texto;
+    // Each form in turn, as long as it does not fit; snprintf cuts a longer text at 127.
+    const auto cabe = [&] {
+        texto.largo = std::strlen(texto.letras);
+        return texto.largo <= columnas;
+    };
+    std::snprintf(texto.letras, sizeof texto.letras, "%5.1f %% hecho, %.1f millones de lineas/s, quedan %llu:%02llu",
                   por_ciento, por_segundo / 1e6, quedan / 60, quedan % 60);
-    if (std::strlen(texto) <= columnas) return texto;
-    std::snprintf(texto, sizeof texto, "%5.1f %% hecho, quedan %llu:%02llu", por_ciento, quedan / 60,
+    if (cabe()) return texto;
+    std::snprintf(texto.letras, sizeof texto.letras, "%5.1f %% hecho, quedan %llu:%02llu", por_ciento, quedan / 60,
                   quedan % 60);
-    if (std::strlen(texto) <= columnas) return texto;
-    std::snprintf(texto, sizeof texto, "%5.1f %% hecho", por_ciento);
-    if (std::strlen(texto) <= columnas) return texto;
-    std::snprintf(texto, sizeof texto, "%5.1f %%", por_ciento);
-    if (std::strlen(texto) <= columnas) return texto;
-    return "";
+    if (cabe()) return texto;
+    std::snprintf(texto.letras, sizeof texto.letras, "%5.1f %% hecho", por_ciento);
+    if (cabe()) return texto;
+    std::snprintf(texto.letras, sizeof texto.letras, "%5.1f %%", por_ciento);
+    if (cabe()) return texto;
+    texto.largo = 0;
+    return texto;
 }
 
 // Puts `texto` where the line is, with blanks over what a longer line left; an empty text
-// erases the line and leaves the cursor at the start of the row.
-static void dibuja(Avance& avance, const std::string& texto, std::size_t columnas) {
+// erases the line and leaves the cursor at the start of the row. The line is at most as wide
+// as the longest text, so it fits a fixed buffer.
+static void dibuja(Avance& avance, std::string_view texto, std::size_t columnas) {
     if (texto.empty() && avance.ancho == 0) return;
-    const std::size_t ancho = std::max(texto.size(), std::min(avance.ancho, columnas));
-    std::string linea = "\r";  // back to the start of the row
-    linea += texto;
-    linea.resize(ancho + 1, ' ');
-    if (texto.empty()) linea += '\r';
-    avance.escribe(linea);
+    constexpr std::size_t ancho_max = sizeof TextoAvance::letras - 1;
+    const std::size_t ancho = std::min(std::max(texto.size(), std::min(avance.ancho, columnas)), ancho_max);
+    char linea[ancho_max + 2];  // "\r", the text and its blanks, and "\r" after an erase
+    std::size_t bytes = 0;
+    linea[bytes++] = '\r';  // back to the start of the row
+    std::memcpy(linea + bytes, texto.data(), texto.size());
+    std::memset(linea + bytes + texto.size(), ' ', ancho - texto.size());
+    bytes += ancho;
+    if (texto.empty()) linea[bytes++] = '\r';
+    avance.escribe({linea, bytes});
     avance.ancho = texto.empty() ? 0 : ancho;
 }
 
@@ -52,7 +63,7 @@ void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora) {
     const std::size_t columnas = avance.columnas();
     if (columnas == 0) return;
     const double segundos = std::chrono::duration<double>(ahora - avance.inicio).count();
-    dibuja(avance, texto_avance(hechas, avance.total, segundos, columnas), columnas);
+    dibuja(avance, texto_avance(hechas, avance.total, segundos, columnas).vista(), columnas);
 }
 
 void borra_avance(Avance& avance) {

@@ -1,12 +1,12 @@
 // Progress of a long listing, for a person who sent the output elsewhere (primos > lista.txt)
 // and watches standard error: one line, refreshed at most ten times a second, fitted to the
 // terminal's width, kept off a terminal that is not free for it, and erased at the end.
+// Its text is made in fixed buffers: showing it needs no memory of the heap.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace primos {
@@ -31,10 +31,18 @@ struct Avance {
 inline constexpr auto espera_avance = std::chrono::seconds(1);
 inline constexpr auto intervalo_avance = std::chrono::milliseconds(100);
 
+// The line's text in a buffer of its own; at most 127 characters.
+struct TextoAvance {
+    char letras[128];
+    std::size_t largo = 0;
+
+    std::string_view vista() const { return {letras, largo}; }
+};
+
 // The line's text, without the carriage return that puts it in place: the longest of its
 // forms that fits in `columnas` (all of it, then without the speed, then without the time
 // left, then the percentage alone), or empty when not even the percentage fits.
-std::string texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas);
+TextoAvance texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas);
 
 // `hechas` of the total lines are written at time `ahora`: shows the line when it is due.
 void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora);

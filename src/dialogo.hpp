@@ -1,11 +1,13 @@
 // The dialogue with the user: the prompt, the count, the two fixed opening lines and the
-// listing of the further even numbers.
+// listing of the further even numbers. Each step tells how the run ended.
 #pragma once
 
 #include <cstdint>
 #include <istream>
 
 #include "avance.hpp"
+#include "fin.hpp"
+#include "lector.hpp"
 #include "salida.hpp"
 
 namespace primos {
@@ -17,9 +19,10 @@ int32_t lee_cuenta(std::istream& entrada);
 
 // Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0),
 // reporting progress to `avance` when given.
-void lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr);
+Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr);
 
-// Prompts for the count on `salida`, reads it from `entrada` and writes the listing.
-void ejecuta(std::istream& entrada, Salida& salida, Avance* avance = nullptr);
+// Prompts for the count on `salida`, reads it from `lector` and writes the listing. A read
+// that fails before the count has ended (the end of the input is no failure) lists nothing.
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr);
 
 }  // namespace primos

@@ -10,19 +10,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "busqueda.hpp"
 #include "criba.hpp"
+#include "hilos.hpp"
 #include "linea.hpp"
+#include "reserva.hpp"
 
 namespace primos {
 
@@ -101,21 +101,6 @@ void detiene(Reparto& reparto) {
     reparto.cambio.notify_all();
 }
 
-// The progress line is a nicety: when there is no memory even for its text, it is skipped.
-void informa(Avance& avance, uint64_t hechas) {
-    try {
-        informa_avance(avance, hechas, Reloj::now());
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-void borra(Avance& avance) {
-    try {
-        borra_avance(avance);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 // Searches and formats the lines desde to hasta - 1 of the block at y0 (desde a multiple of
 // 64), whose window is ventana, and writes them when the block's turn comes. False when the
 // listing has stopped, by this write or another thread's.
@@ -157,7 +142,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             const std::size_t primeras = bloque == 0 ? std::min(cuantos, pares_primera_entrega) : 0;
             if (primeras > 0 && !entrega(reparto, memoria, ventana, bloque, y0, 0, primeras)) return;
             if (primeras < cuantos && !entrega(reparto, memoria, ventana, bloque, y0, primeras, cuantos)) return;
-            if (reparto.avance != nullptr) informa(*reparto.avance, (y0 - primero) / 2 + cuantos);
+            if (reparto.avance != nullptr) informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
             pasa_turno(reparto, bloque);
         }
         if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
@@ -174,6 +159,19 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             salta_tramo(criba, palabras_bloque);
         }
     }
+}
+
+// A listing thread other than the caller's, and what it lists with.
+struct Tarea {
+    Reparto* reparto;
+    unsigned hilo;
+    Memoria* memoria;
+    Hilo sistema{};
+};
+
+void corre_tarea(void* datos) {
+    Tarea& tarea = *static_cast<Tarea*>(datos);
+    lista_hilo(*tarea.reparto, tarea.hilo, *tarea.memoria);
 }
 
 }  // namespace
@@ -195,28 +193,34 @@ unsigned hilos_por_defecto() {
     return std::clamp(procesadores(), 1u, 4u);
 }
 
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
-                 Avance* avance) {
+Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
+                Avance* avance) {
     assert(primero >= 8 && primero % 2 == 0);
-    if (ultimo < primero || salida.error != 0) return;
+    if (salida.error != 0) return {Causa::escritura, salida.error};
+    if (ultimo < primero) return {};
     const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
     if (hilos == 0) hilos = hilos_por_defecto();
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
 
     // Memory for as many threads as the system allows, before anything is written: with
-    // none, the listing stops here with ENOMEM.
+    // none, the listing stops here. Nothing after this block allocates.
     std::vector<uint32_t> primos_margen;
+    std::vector<Tarea> tareas;
     std::vector<Memoria> memorias;
-    try {
-        primos_margen = primos_busqueda();
-        memorias.reserve(hilos);
-        while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
-    } catch (const std::bad_alloc&) {
+    {
+        // A refusal travels as std::bad_alloc only inside this block, where it is caught; the
+        // reserve gives its exception room even without the runtime's emergency pool.
+        const ReservaParaExcepcion reserva;
+        if (!reserva.tomada()) return {Causa::memoria};
+        try {
+            primos_margen = primos_busqueda();
+            tareas.reserve(hilos - 1);
+            memorias.reserve(hilos);
+            while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
+        } catch (const std::bad_alloc&) {
+        }
     }
-    if (memorias.empty()) {
-        salida.error = ENOMEM;
-        return;
-    }
+    if (memorias.empty()) return {Causa::memoria};
     hilos = static_cast<unsigned>(memorias.size());
 
     if (avance != nullptr) {
@@ -224,30 +228,28 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         avance->inicio = Reloj::now();
     }
     Reparto reparto{primero, ultimo, hilos, &salida, avance, &primos_margen};
-    std::vector<std::thread> otros;
+    // The tasks fit the room reserved above, so they stay where their threads find them.
     bool rehusados = false;
-    try {
-        otros.reserve(hilos - 1);
-        for (unsigned hilo = 1; hilo < hilos; ++hilo)
-            otros.emplace_back(lista_hilo, std::ref(reparto), hilo, std::ref(memorias[hilo]));
-    } catch (const std::system_error&) {
-        rehusados = true;
-    } catch (const std::bad_alloc&) {
-        rehusados = true;
+    for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
+        Tarea& tarea = tareas.emplace_back(Tarea{&reparto, hilo, &memorias[hilo]});
+        rehusados = !arranca_hilo(tarea.sistema, corre_tarea, &tarea);
+        if (rehusados) tareas.pop_back();
     }
     if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
         // this thread's: stop the ones that started and list on this thread alone, with its
         // memory still untouched.
         detiene(reparto);
-        for (std::thread& hilo : otros) hilo.join();
+        for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
         Reparto solo{primero, ultimo, 1, &salida, avance, &primos_margen};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);
-        for (std::thread& hilo : otros) hilo.join();
+        for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
     }
-    if (avance != nullptr) borra(*avance);
+    if (avance != nullptr) borra_avance(*avance);
+    if (salida.error != 0) return {Causa::escritura, salida.error};
+    return {};
 }
 
 }  // namespace primos

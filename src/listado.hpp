@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "avance.hpp"
+#include "fin.hpp"
 #include "salida.hpp"
 
 namespace primos {
@@ -33,10 +34,11 @@ unsigned hilos_por_defecto();
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
 // `hilos` threads (0: hilos_por_defecto()). primero is even and >= 8; ultimo <= 2^32.
-// Stops at the first failed write. Uses fewer threads when the system refuses a thread or
-// its memory; when it refuses even one thread's memory, writes nothing and sets
-// salida.error to ENOMEM. Reports progress to `avance` when given.
-void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
-                 Avance* avance = nullptr);
+// Stops at the first failed write (Causa::escritura, and salida.error), and writes nothing
+// after an earlier one. Uses fewer threads when the system refuses a thread or its memory;
+// when it refuses even one thread's memory, writes nothing (Causa::memoria). Reports
+// progress to `avance` when given. Throws nothing.
+Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
+                Avance* avance = nullptr);
 
 }  // namespace primos

@@ -1,8 +1,7 @@
 // primos: lists every even number from 4 on as the sum of two primes, the first one the
 // smallest that works. Asks for the count, writes the list, then waits for a key.
-#include <iostream>
-#include <memory>
-
+// Nothing on the way takes memory of the heap but the listing's own setup, which reports
+// a refusal as its result; nothing throws.
 #include "desenlace.hpp"
 #include "dialogo.hpp"
 #include "plataforma.hpp"
@@ -15,12 +14,10 @@ int main() {
     avance.activo = !salida.terminal && primos::error_es_terminal();
     avance.escribe = primos::escribe_error;
     avance.columnas = primos::columnas_avance;
-    // The count comes through the platform's own reader of standard input, or std::cin.
-    const std::unique_ptr<std::streambuf> bufer_entrada = primos::entrada_estandar();
-    std::istream entrada_propia(bufer_entrada.get());
-    primos::ejecuta(bufer_entrada ? entrada_propia : std::cin, salida, &avance);
-    const primos::Desenlace fin = primos::desenlace(salida.error);
-    if (!fin.mensaje.empty()) primos::escribe_error(fin.mensaje);
+    // The count comes through the platform's reader of standard input, buffer and all here.
+    primos::LecturaEstandar entrada;
+    const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance));
+    if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
     primos::espera_tecla();
     return fin.estado;
 }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <streambuf>
 #include <string_view>
 
+#include "lector.hpp"
 #include "salida.hpp"
 
 namespace primos {
@@ -20,9 +19,16 @@ void prepara_plataforma();
 // left non-blocking is waited on, never failed.
 Salida salida_estandar();
 
-// Standard input for the count, read with system calls and waited on when left
-// non-blocking; null where the platform keeps std::cin's own buffer.
-std::unique_ptr<std::streambuf> entrada_estandar();
+// Standard input for the count, read with system calls into the buffer inside it (a local
+// object of main's: no memory of the heap) and waited on when left non-blocking. The end of
+// the input ends the count; a read that fails ends it too and keeps its errno in `error`.
+struct LecturaEstandar final : Lector {
+    // A terminal hands over a line at a time, a pipe what has been written to it.
+    char bufer[4096];
+
+protected:
+    int_type underflow() override;
+};
 
 // Standard error goes to a terminal.
 bool error_es_terminal();

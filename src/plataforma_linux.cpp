@@ -74,26 +74,24 @@ Salida salida_estandar() {
 
 // Standard input a buffer at a time. A descriptor left non-blocking is waited on, so the
 // count is read as from a blocking one, also when it arrives in pieces.
-struct LecturaEstandar final : std::streambuf {
-    // A terminal hands over a line at a time, a pipe what has been written to it.
-    char bufer[4096];
-
-    int_type underflow() override {
-        for (;;) {
-            const ssize_t leidos = ::read(STDIN_FILENO, bufer, sizeof bufer);
-            if (leidos > 0) {
-                setg(bufer, bufer, bufer + leidos);
-                return traits_type::to_int_type(bufer[0]);
-            }
-            if (leidos == 0) return traits_type::eof();
-            if (errno == EINTR) continue;
-            if (!no_esta_listo(errno)) return traits_type::eof();
-            espera_descriptor(STDIN_FILENO, POLLIN);
+LecturaEstandar::int_type LecturaEstandar::underflow() {
+    for (;;) {
+        const ssize_t leidos = ::read(STDIN_FILENO, bufer, sizeof bufer);
+        if (leidos > 0) {
+            setg(bufer, bufer, bufer + leidos);
+            return traits_type::to_int_type(bufer[0]);
         }
+        if (leidos == 0) return traits_type::eof();
+        if (errno == EINTR) continue;
+        if (!no_esta_listo(errno)) {
+            // A directory (EISDIR), a closed or write-only descriptor (EBADF), a terminal
+            // read from the background (EIO), a socket (ENOTCONN, ECONNRESET), ...
+            error = errno;
+            return traits_type::eof();
+        }
+        espera_descriptor(STDIN_FILENO, POLLIN);
     }
-};
-
-std::unique_ptr<std::streambuf> entrada_estandar() { return std::make_unique<LecturaEstandar>(); }
+}
 
 bool error_es_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 

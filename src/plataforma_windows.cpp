@@ -1,6 +1,6 @@
 // Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
-// console program's text output is; standard input through std::cin; the console's width
-// for the progress line; and the final wait, which is the command interpreter's own pause.
+// console program's text output is, and ReadFile; the console's width for the progress
+// line; and the final wait, which is the command interpreter's own pause.
 #include <windows.h>
 
 #include <cerrno>
@@ -24,6 +24,27 @@ static int numero_de_error(DWORD error) {
         case ERROR_ACCESS_DENIED: return EACCES;
         case ERROR_WRITE_PROTECT: return EROFS;
         case ERROR_FILE_TOO_LARGE: return EFBIG;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        default: return EIO;
+    }
+}
+
+// The same for a read of standard input, whose end is no error: a pipe whose writer has
+// gone, the end of a file. A handle that is missing or open only for writing is EBADF, as
+// read(2) says on Linux; one that cannot be read at all (a directory) EINVAL.
+static int numero_de_error_al_leer(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+        case ERROR_HANDLE_EOF: return 0;
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED: return EBADF;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_INVALID_PARAMETER: return EINVAL;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_NETNAME_DELETED: return ECONNRESET;
         default: return EIO;
     }
 }
@@ -71,8 +92,24 @@ Salida salida_estandar() {
     return salida;
 }
 
-// The count is read through std::cin, as the command interpreter's programs read it.
-std::unique_ptr<std::streambuf> entrada_estandar() { return nullptr; }
+// Standard input a buffer at a time: a console hands over a line, a pipe what has been
+// written to it. Without a standard input handle at all (a program started with none),
+// the read fails as a closed descriptor does on Linux.
+LecturaEstandar::int_type LecturaEstandar::underflow() {
+    const HANDLE origen = GetStdHandle(STD_INPUT_HANDLE);
+    if (origen == nullptr || origen == INVALID_HANDLE_VALUE) {
+        error = EBADF;
+        return traits_type::eof();
+    }
+    DWORD leidos = 0;
+    if (!ReadFile(origen, bufer, sizeof bufer, &leidos, nullptr)) {
+        error = numero_de_error_al_leer(GetLastError());
+        return traits_type::eof();
+    }
+    if (leidos == 0) return traits_type::eof();
+    setg(bufer, bufer, bufer + leidos);
+    return traits_type::to_int_type(bufer[0]);
+}
 
 bool error_es_terminal() {
     DWORD modo = 0;

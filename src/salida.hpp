@@ -13,7 +13,7 @@ struct Salida {
     int (*escribe)(void* contexto, const char* datos, std::size_t bytes) = nullptr;
     void* contexto = nullptr;
     bool terminal = false;  // the text goes to a person at a terminal
-    int error = 0;          // error number of the first error that stopped the output, 0 while none
+    int error = 0;          // errno of the first failed write, which stopped the output; 0 while none
 };
 
 // Writes the bytes unless an earlier write failed. Returns false once anything has failed.

@@ -27,7 +27,11 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     const pid_t hijo = fork();
     if (hijo < 0) throw std::runtime_error("fork");
     if (hijo == 0) {
-        dup2(tubo_entrada[0], 0);
+        if (opciones.sin_entrada) {
+            close(0);
+        } else {
+            dup2(opciones.descriptor_entrada >= 0 ? opciones.descriptor_entrada : tubo_entrada[0], 0);
+        }
         if (opciones.descriptor_salida >= 0) {
             dup2(opciones.descriptor_salida, 1);
         } else if (opciones.archivo_salida != nullptr) {
@@ -45,6 +49,12 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
             getrlimit(RLIMIT_STACK, &pila);
             pila.rlim_cur = opciones.bytes_pila;
             setrlimit(RLIMIT_STACK, &pila);
+        }
+        for (const Opciones::Limite& limite : opciones.limites) {
+            rlimit actual{};
+            getrlimit(limite.recurso, &actual);
+            actual.rlim_cur = limite.bytes;
+            setrlimit(limite.recurso, &actual);
         }
         execv(programa.c_str(), argv.data());
         _exit(127);

@@ -13,6 +13,12 @@ struct Opciones {
     const char* archivo_salida = nullptr;          // standard output to this file instead
     int segundos_max = 120;                        // killed after this long
     unsigned long long bytes_pila = 0;             // the child's stack limit, 0: as it is
+    // Other limits for the child (setrlimit's soft limit), as the shell's ulimit sets them.
+    struct Limite {
+        int recurso;  // RLIMIT_AS, RLIMIT_DATA, ...
+        unsigned long long bytes;
+    };
+    std::vector<Limite> limites;
     // A key pressed at the end: standard input stays open; half a second after standard
     // output ends with `aviso`, `tecla` is written to it, and it is closed only once the
     // child's output has ended. Empty `aviso`: standard input is closed after `entrada`.
@@ -21,6 +27,10 @@ struct Opciones {
     // Standard output to this descriptor (a socket, a terminal) instead of the pipe; the
     // caller reads it and closes it.
     int descriptor_salida = -1;
+    // Standard input from this descriptor (a directory, a socket, ...) instead of the pipe,
+    // or no standard input at all; `entrada` is then not written anywhere.
+    int descriptor_entrada = -1;
+    bool sin_entrada = false;
     // O_NONBLOCK on the child's end of the standard output or standard input pipe, as a
     // parent program may leave it.
     bool salida_no_bloqueante = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "avance.hpp"
+#include "cuenta_reservas.hpp"
 #include "proceso.hpp"
 #include "terminal.hpp"
 
@@ -49,7 +50,7 @@ TEST(TextoAvance, Tabla) {
         {300000000, 2147483647, 1.5, 0, "", ""},
     };
     for (const Texto& fila : tabla)
-        EXPECT_EQ(primos::texto_avance(fila.hechas, fila.total, fila.segundos, fila.columnas), fila.texto)
+        EXPECT_EQ(primos::texto_avance(fila.hechas, fila.total, fila.segundos, fila.columnas).vista(), fila.texto)
             << fila.columnas << " columns: " << fila.motivo;
 }
 
@@ -72,6 +73,10 @@ std::size_t columnas_de_pantalla() {
 }
 
 const primos::Reloj::time_point t0{};
+
+std::string texto_avance(uint64_t hechas, uint64_t total, double segundos, std::size_t columnas) {
+    return std::string(primos::texto_avance(hechas, total, segundos, columnas).vista());
+}
 
 // What erasing a line `ancho` columns wide writes.
 std::string borrado_de(std::size_t ancho) {
@@ -104,7 +109,7 @@ TEST(InformaAvance, SoloTrasUnSegundoYDiezVecesPorSegundoComoMucho) {
         EXPECT_EQ(pantalla().texto.size() > antes, paso.dibuja) << paso.cuando.count() << " ms";
     }
     EXPECT_EQ(pantalla().preguntas, 3) << "the terminal is asked only when a draw is due";
-    const std::string ultimo = primos::texto_avance(100, 1000, 5.0, 79);
+    const std::string ultimo = texto_avance(100, 1000, 5.0, 79);
     EXPECT_TRUE(pantalla().texto.ends_with("\r" + ultimo));
     pantalla().texto.clear();
     primos::borra_avance(avance);
@@ -118,9 +123,9 @@ TEST(InformaAvance, SoloTrasUnSegundoYDiezVecesPorSegundoComoMucho) {
 // what is left of the longer one, erased when nothing fits, and the end erases what is shown.
 TEST(InformaAvance, SigueElAnchoDeLaTerminal) {
     primos::Avance avance = avance_de_prueba();
-    const std::string largo = primos::texto_avance(100, 1000, 1.0, 79);
-    const std::string de_nuevo = primos::texto_avance(100, 1000, 1.4, 79);
-    const std::string corto = primos::texto_avance(100, 1000, 1.1, 19);
+    const std::string largo = texto_avance(100, 1000, 1.0, 79);
+    const std::string de_nuevo = texto_avance(100, 1000, 1.4, 79);
+    const std::string corto = texto_avance(100, 1000, 1.1, 19);
     ASSERT_EQ(corto, " 10.0 % hecho");
     struct Paso {
         std::chrono::milliseconds cuando;
@@ -164,6 +169,27 @@ TEST(InformaAvance, NadaMientrasLaTerminalNoEsSuya) {
     pantalla().columnas = 79;
     primos::borra_avance(avance);
     EXPECT_EQ(pantalla().texto, "") << "given up, not erased later";
+}
+
+// Drawn, redrawn narrower and wider, erased, and a text cut at its 127 characters: not one
+// allocation. The screen of these tests is a string: it is made long enough first.
+TEST(InformaAvance, SinMemoriaDelMonticulo) {
+    primos::Avance avance = avance_de_prueba();
+    pantalla().texto.reserve(1 << 16);
+    const std::size_t anchos[] = {79, 200, 19, 6, 13, 7, 54, 79, 1000};
+    const prueba::Reservas antes = prueba::reservas();
+    auto cuando = 1000ms;
+    for (const std::size_t columnas : anchos) {
+        pantalla().columnas = columnas;
+        primos::informa_avance(avance, 100, t0 + cuando);
+        cuando += 100ms;
+    }
+    primos::borra_avance(avance);
+    const primos::TextoAvance largo = primos::texto_avance(999, 1000, 1e-300, 1000);
+    EXPECT_EQ(prueba::reservas(), antes);
+    EXPECT_EQ(pantalla().preguntas, 10) << "nine draws and the erase";
+    EXPECT_TRUE(pantalla().texto.ends_with(borrado_de(texto_avance(100, 1000, 1.8, 1000).size())));
+    EXPECT_EQ(largo.largo, 127u) << largo.vista();
 }
 
 TEST(InformaAvance, InactivoNoDibujaNiBorra) {

@@ -1,7 +1,8 @@
-// The dialogue in memory: the count as the formatted int read gives it, and the exact
-// bytes written for each typed input.
+// The dialogue in memory: the count as the formatted int read gives it, the exact bytes
+// written for each typed input, and how the run ends when a read or a write fails.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 
@@ -60,10 +61,10 @@ void PrintTo(const Sesion& sesion, std::ostream* os) { *os << visible(sesion.ent
 class Ejecuta : public testing::TestWithParam<Sesion> {};
 
 TEST_P(Ejecuta, BytesExactos) {
-    std::istringstream entrada(GetParam().entrada);
+    primos::LectorEnMemoria entrada(GetParam().entrada);
     std::string texto;
     primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::ejecuta(entrada, salida);
+    EXPECT_EQ(primos::ejecuta(entrada, salida), primos::Fin{});
     EXPECT_EQ(texto, GetParam().salida);
     EXPECT_EQ(salida.error, 0);
 }
@@ -99,11 +100,51 @@ TEST(Ejecuta, NadaDespuesDeUnaEscrituraFallida) {
     for (int escrituras = 0; escrituras < 4; ++escrituras) {
         Fallida fallida{escrituras, {}};
         primos::Salida salida{escribe_hasta_fallar, &fallida};
-        std::istringstream entrada("100000\n");
-        primos::ejecuta(entrada, salida);
+        primos::LectorEnMemoria entrada("100000\n");
+        EXPECT_EQ(primos::ejecuta(entrada, salida), (primos::Fin{primos::Causa::escritura, 28}));
         EXPECT_EQ(salida.error, 28);
         EXPECT_EQ(fallida.restantes, -1) << "no write is tried after the failed one";
     }
 }
+
+// A reader that breaks after some bytes. A failed read before the count has ended is the
+// run's end: the prompt, nothing listed. A read the count does not need never happens, so
+// its failure is not seen; text that is not a number ends the count too.
+struct LecturaRota {
+    const char* entrada;
+    int error;  // of the read past `entrada`
+    primos::Fin fin;
+    const char* salida;
+    const char* motivo;
+};
+
+void PrintTo(const LecturaRota& caso, std::ostream* os) { *os << visible(caso.entrada) << " then " << caso.error; }
+
+class EjecutaConLecturaRota : public testing::TestWithParam<LecturaRota> {};
+
+TEST_P(EjecutaConLecturaRota, FinYBytes) {
+    const LecturaRota& caso = GetParam();
+    primos::LectorEnMemoria entrada(caso.entrada, caso.error);
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    EXPECT_EQ(primos::ejecuta(entrada, salida), caso.fin) << caso.motivo;
+    EXPECT_EQ(texto, caso.salida) << caso.motivo;
+    EXPECT_EQ(salida.error, 0) << "a read error is no write error";
+}
+
+#define PROMPT "Numero de resultados: "
+constexpr primos::Fin fin_de_lectura(int error) { return {primos::Causa::lectura, error}; }
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, EjecutaConLecturaRota,
+    testing::Values(LecturaRota{"", EBADF, fin_de_lectura(EBADF), PROMPT, "the first read fails"},
+                    LecturaRota{"", EISDIR, fin_de_lectura(EISDIR), PROMPT, "a directory"},
+                    LecturaRota{" \n\t", EIO, fin_de_lectura(EIO), PROMPT, "blanks, then the failure"},
+                    LecturaRota{"+", EIO, fin_de_lectura(EIO), PROMPT, "a sign, then the failure"},
+                    LecturaRota{"12", EIO, fin_de_lectura(EIO), PROMPT, "digits that may go on: no count"},
+                    LecturaRota{"3\n", EIO, {}, PROMPT "4 = 2 + 2\n6 = 3 + 3\n8 = 3 + 5\n",
+                                "the count ended before the failing read"},
+                    LecturaRota{"abc", EIO, {}, PROMPT, "not a number: the count is 0, nothing more is read"},
+                    LecturaRota{"", 0, {}, PROMPT, "the end of the input is no failure"}));
+#undef PROMPT
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The Windows program, build/windows/primos.exe, run under Wine: the same lines as on Linux
 // with "\r\n" endings, the command interpreter's pause after the last line, the exit status,
 // the long listing's checksum, and that it needs no DLL a bare Windows lacks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -103,6 +105,49 @@ TEST_F(Windows, DiscoLlenoEsEstado1YUnaLinea) {
                   "primos: error al escribir la salida: no queda espacio en el dispositivo\r\n");
     }
 }
+
+// A standard input that cannot be read: status 1 and the Spanish line after the prompt,
+// then the pause, which finds no key either. Wine hands the program a directory and a closed
+// descriptor as handles that cannot be read (ERROR_INVALID_FUNCTION), one open only for
+// writing as an invalid handle, and memory that is not there as ERROR_NOT_READY.
+struct EntradaRota {
+    const char* nombre;
+    int (*abre)();  // -1: no standard input at all
+    const char* palabras;
+};
+
+void PrintTo(const EntradaRota& entrada, std::ostream* os) { *os << entrada.nombre; }
+
+int directorio() { return open("/", O_RDONLY | O_CLOEXEC); }
+int cerrada() { return -1; }
+int solo_escritura() {
+    const std::string nombre = testing::TempDir() + "primos_windows_solo_escritura.txt";
+    return open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+int memoria_ajena() { return open("/proc/self/mem", O_RDONLY | O_CLOEXEC); }
+
+class LecturaWindows : public Windows, public testing::WithParamInterface<EntradaRota> {};
+
+TEST_P(LecturaWindows, Estado1YUnaLineaTrasElPrompt) {
+    const int descriptor = GetParam().abre();
+    prueba::Opciones opciones;
+    opciones.descriptor_entrada = descriptor;
+    opciones.sin_entrada = descriptor < 0;
+    opciones.segundos_max = 30;
+    const prueba::Resultado r = en_wine("", opciones);
+    if (descriptor >= 0) close(descriptor);
+    EXPECT_EQ(r.salida, con_crlf(prueba::prompt) + pausa) << "the prompt, nothing listed, the pause";
+    EXPECT_EQ(r.estado, 1);
+    EXPECT_EQ(r.error, std::string("primos: error al leer la cuenta: ") + GetParam().palabras + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, LecturaWindows,
+    testing::Values(EntradaRota{"Directorio", directorio, "la entrada no admite lectura"},
+                    EntradaRota{"Cerrada", cerrada, "la entrada no admite lectura"},
+                    EntradaRota{"SoloEscritura", solo_escritura, "la entrada estandar no esta abierta para leer"},
+                    EntradaRota{"MemoriaSinMapear", memoria_ajena, "error de entrada/salida"}),
+    [](const testing::TestParamInfo<EntradaRota>& info) { return std::string(info.param.nombre); });
 
 std::string sha256(const std::string& texto) {
     const std::filesystem::path archivo = testing::TempDir() + "primos_windows_listado.txt";

@@ -2,6 +2,7 @@
 // The count must be what the formatted int read gives, the read must stop where that read
 // stops, and the text must be the prompt and that many lines of the listing.
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,14 +91,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
     comprueba(posicion(para_programa) == esperada.consumidos, "lee_cuenta leaves the rest unread");
 
     if (esperada.cuenta > tope) return 0;
-    std::istringstream entrada(bytes);
+    primos::LectorEnMemoria entrada(bytes);
     std::string texto;
     primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::ejecuta(entrada, salida);
+    const primos::Fin fin = primos::ejecuta(entrada, salida);
     const std::size_t lineas = static_cast<std::size_t>(std::max(esperada.cuenta, 0));
-    comprueba(salida.error == 0, "writing to memory never fails");
+    comprueba(fin == primos::Fin{} && salida.error == 0, "writing to memory never fails, nor reading from it");
     comprueba(std::string_view(texto) == std::string_view(referencia.texto).substr(0, referencia.fin_de_linea[lineas]),
               "the prompt and exactly the count's lines");
-    comprueba(posicion(entrada) == esperada.consumidos, "the dialogue reads nothing past the count");
+    comprueba(entrada.leidos() == esperada.consumidos, "the dialogue reads nothing past the count");
+
+    // The same bytes from a reader that breaks after them: the run fails exactly when the
+    // read needs a byte past them, before the count has ended; otherwise nothing changes.
+    primos::LectorEnMemoria rota(bytes, EIO);
+    std::string texto_roto;
+    primos::Salida salida_rota = primos::salida_en_memoria(texto_roto);
+    const primos::Fin fin_roto = primos::ejecuta(rota, salida_rota);
+    const bool necesita_mas = esperada.consumidos == bytes.size();
+    if (necesita_mas) {
+        comprueba(fin_roto == primos::Fin{primos::Causa::lectura, EIO}, "a read past the bytes fails the run");
+        comprueba(texto_roto == prompt, "the prompt alone after a failed read");
+    } else {
+        comprueba(fin_roto == primos::Fin{} && texto_roto == texto, "a read the count does not need never happens");
+    }
     return 0;
 }

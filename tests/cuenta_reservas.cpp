@@ -1,0 +1,45 @@
+// operator new and delete replaced by malloc and free, with a count of the calls and the
+// refusals asked for; a refused allocation goes through the new-handler as libstdc++'s does.
+#include "cuenta_reservas.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<prueba::Reservas> llamadas{0};
+std::atomic<long long> permitidas{-1};  // negative: no limit
+
+bool rehusada() {
+    long long quedan = permitidas.load();
+    while (quedan > 0 && !permitidas.compare_exchange_weak(quedan, quedan - 1)) {
+    }
+    return quedan == 0;
+}
+
+}  // namespace
+
+namespace prueba {
+Reservas reservas() { return llamadas.load(); }
+void permite_reservas(long long cuantas) { permitidas.store(cuantas < 0 ? -1 : cuantas); }
+}  // namespace prueba
+
+void* operator new(std::size_t bytes) {
+    llamadas.fetch_add(1);
+    for (;;) {
+        if (!rehusada()) {
+            if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+        }
+        const std::new_handler atiende = std::get_new_handler();
+        if (atiende == nullptr) throw std::bad_alloc();
+        atiende();
+    }
+}
+
+void* operator new[](std::size_t bytes) { return operator new(bytes); }
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
