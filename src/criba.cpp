@@ -120,11 +120,10 @@ uint32_t raiz_entera(uint64_t n) {
 // The way of crossing off for the next eight multiples of p from bit `bit`.
 uint32_t manera_de(uint32_t bit, uint32_t p) { return (p % 8) / 2 * 8 + bit % 8; }
 
-// The first odd multiple of p at or past the bit `desde`, given the bit of one of them.
-int64_t primer_multiplo(int64_t bit, int64_t desde, uint32_t p) {
-    if (bit >= desde) return bit;
-    const int64_t atras = (desde - bit) % p;
-    return atras == 0 ? desde : desde + p - atras;
+// The bit of the first odd multiple of p from bit 0 on, given the bit of one of them.
+int64_t primer_multiplo(int64_t bit, uint32_t p) {
+    const int64_t resto = bit % p;
+    return resto < 0 ? resto + p : resto;
 }
 
 // Eight consecutive odd multiples of p, the first at bit s of x[0]: the k-th is bit s + kp,
@@ -157,36 +156,14 @@ constexpr std::array<TachaManera, 32> tachas_de(std::index_sequence<m...>) {
 
 constexpr std::array<TachaManera, 32> tachas = tachas_de(std::make_index_sequence<32>{});
 
-// The number at bit 0 of the buffer's byte 0.
-int64_t numero_base(const Criba& criba) { return criba.inicio - 16 * int64_t{criba.lectura}; }
-
-// Puts the base primes in order of way, then of size, and counts in each way those whose
-// square is below the stream's start: they cross off already.
-void ordena(Criba& criba) {
-    std::vector<Tachador>& t = criba.tachadores;
-    const auto clave = [](const Tachador& x) { return uint64_t{manera_de(x.bit, x.primo)} << 32 | x.primo; };
-    std::sort(t.begin(), t.end(), [&](const Tachador& a, const Tachador& b) { return clave(a) < clave(b); });
-    criba.maneras = {};
-    for (uint32_t k = 0; k < t.size(); ++k) {
-        Manera& m = criba.maneras[manera_de(t[k].bit, t[k].primo)];
-        if (m.hasta == 0) m.desde = m.activos = k;
-        if (int64_t{t[k].primo} * t[k].primo < criba.inicio) m.activos = k + 1;
-        m.hasta = k + 1;
-    }
-}
-
-// Every base prime starts afresh at its first multiple from the stream's start on, and never
-// below its square; the buffer is all ones from the stream's start.
-void coloca(Criba& criba) {
-    const int64_t base = numero_base(criba);
-    for (Tachador& t : criba.tachadores) {
-        const int64_t cuadrado = int64_t{t.primo} * t.primo;
-        // A prime not yet crossing off keeps the bit of its square, for its way.
-        const int64_t bit = cuadrado >= criba.inicio ? (cuadrado - base) / 2 % 8
-                                                     : primer_multiplo((cuadrado - base) / 2, 8 * int64_t{criba.lectura}, t.primo);
-        t.bit = static_cast<uint32_t>(bit);
-    }
-    ordena(criba);
+// Where a prime stands after the stream has started afresh at bit 0, the buffer all ones:
+// at its first multiple from there, given the bit of one of them (behind or ahead: what was
+// crossed off ahead is gone). Its way stays: the multiples before the next one of its way,
+// at most seven, are crossed off here, within derrame bytes.
+uint32_t recoloca(uint8_t* bytes, int64_t bit, uint32_t p, uint32_t manera) {
+    int64_t b = primer_multiplo(bit, p);
+    for (; b % 8 != manera % 8; b += p) bytes[b / 8] = static_cast<uint8_t>(bytes[b / 8] & ~(1u << (b % 8)));
+    return static_cast<uint32_t>(b);
 }
 
 // Moves the unread bytes to the buffer's front, and has every base prime cross off up to
@@ -265,16 +242,36 @@ Criba prepara_criba(int64_t inicio, uint64_t maximo) {
     Criba criba;
     criba.inicio = inicio;
     for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
-    uint32_t mayor = 0;
-    for (uint32_t p : primos_impares_hasta(raiz_entera(maximo))) {
-        if (p <= primo_del_patron_mayor) continue;
-        criba.tachadores.push_back({0, p});
-        mayor = p;
-    }
+    std::vector<uint32_t> primos = primos_impares_hasta(raiz_entera(maximo));
+    std::erase_if(primos, [](uint32_t p) { return p <= primo_del_patron_mayor; });
     // A prime's last eight multiples reach p bytes past where they start.
-    criba.derrame = mayor + 8;
+    criba.derrame = (primos.empty() ? 0 : primos.back()) + 8;
     criba.bytes.assign(bytes_adelanto + criba.derrame, 0xff);
-    coloca(criba);
+
+    // Each prime's way, for good: that of its first multiple from the start on, or of its
+    // square. The primes go to their ways in ascending order, so in each way those already
+    // crossing off come first and the others wait in the order of their squares.
+    std::vector<uint32_t> bits(primos.size());
+    std::array<uint32_t, 32> cuantos{};
+    for (std::size_t k = 0; k < primos.size(); ++k) {
+        const uint32_t p = primos[k];
+        const int64_t cuadrado = int64_t{p} * p;
+        bits[k] = static_cast<uint32_t>(cuadrado < inicio ? primer_multiplo((cuadrado - inicio) / 2, p)
+                                                          : (cuadrado - inicio) / 2 % 8);
+        ++cuantos[manera_de(bits[k], p)];
+    }
+    std::array<uint32_t, 32> siguiente{};
+    for (uint32_t m = 0, desde = 0; m < 32; desde += cuantos[m++]) {
+        criba.maneras[m] = {desde, desde, desde + cuantos[m]};
+        siguiente[m] = desde;
+    }
+    criba.tachadores.resize(primos.size());
+    for (std::size_t k = 0; k < primos.size(); ++k) {
+        const uint32_t p = primos[k];
+        const uint32_t m = manera_de(bits[k], p);
+        criba.tachadores[siguiente[m]++] = {bits[k], p};
+        if (int64_t{p} * p < inicio) ++criba.maneras[m].activos;
+    }
     return criba;
 }
 
@@ -294,13 +291,29 @@ void salta_tramo(Criba& criba, std::size_t palabras) {
             // Crossing off ahead over the jump costs less than placing every prime afresh.
             adelanta(criba);
         } else {
-            std::memset(criba.bytes.data(), 0xff, criba.alcance);
+            // Further: the buffer starts afresh at the jump's end, each prime at its first
+            // multiple from there (a division), or at its square.
+            const int64_t corrimiento = static_cast<int64_t>(criba.lectura + salto);
+            uint8_t* const bytes = criba.bytes.data();
+            std::memset(bytes, 0xff, criba.alcance);
             criba.lectura = 0;
             criba.horizonte = 0;
-            criba.alcance = 0;
+            criba.alcance = criba.derrame;
             criba.inicio += 16 * static_cast<int64_t>(salto);
             mueve_patrones(criba.fase, salto);
-            coloca(criba);
+            for (uint32_t m = 0; m < 32; ++m) {
+                Manera& manera = criba.maneras[m];
+                for (uint32_t k = manera.desde; k < manera.activos; ++k) {
+                    Tachador& t = criba.tachadores[k];
+                    t.bit = recoloca(bytes, int64_t{t.bit} - 8 * corrimiento, t.primo, m);
+                }
+                for (; manera.activos < manera.hasta; ++manera.activos) {
+                    Tachador& t = criba.tachadores[manera.activos];
+                    const int64_t cuadrado = int64_t{t.primo} * t.primo;
+                    if (cuadrado >= criba.inicio) break;
+                    t.bit = recoloca(bytes, (cuadrado - criba.inicio) / 2, t.primo, m);
+                }
+            }
             return;
         }
     }
