@@ -172,7 +172,7 @@ TEST(CribaSaltos, CadaCaminoDejaElFlujoBien) {
 }
 
 // A multiple (or the square, where crossing off starts) of a base prime just before, on and
-// just after an edge: a word's, the first round's, the look-ahead's. The stream is sieved in
+// just after an edge: the stream's start, a word's, the first round's, the look-ahead's. The stream is sieved in
 // rounds and the bits around the edge are checked.
 TEST(CribaBordes, MultiploJuntoAUnBorde) {
     const uint64_t maximo = 4294967296;
@@ -187,18 +187,23 @@ TEST(CribaBordes, MultiploJuntoAUnBorde) {
             const int64_t multiplo = cuadrado ? int64_t{p} * p : (3000000000 / p | 1) * int64_t{p};
             for (const int64_t borde : bordes) {
                 for (const int64_t d : {-1, 0, 1}) {
+                    // Bit -1: just below the stream's start.
                     const int64_t bit = borde + d;
-                    if (bit < 0) continue;
                     const int64_t inicio = multiplo - 2 * bit;
                     primos::Criba flujo = primos::prepara_criba(inicio, maximo);
-                    const std::size_t palabras = static_cast<std::size_t>(bit / 64 + 2);
+                    // Up to the next multiple past the edge, and a little further.
+                    const std::size_t palabras = static_cast<std::size_t>((bit + p) / 64 + 3);
                     std::vector<uint64_t> bits(palabras);
                     for (std::size_t hecho = 0; hecho < palabras; hecho += 512)
                         primos::criba_tramo(flujo, bits.data() + hecho, std::min<std::size_t>(512, palabras - hecho));
-                    const auto sitio = static_cast<std::size_t>(bit);
-                    ASSERT_TRUE(bits_correctos(inicio, bits, maximo, sitio < 96 ? 0 : sitio - 96, sitio + 96))
-                        << (cuadrado ? "the square of " : "a multiple of ") << p << " at bit " << bit;
-                    ASSERT_EQ((bits[sitio / 64] >> (sitio % 64)) & 1, 0u) << p << " at bit " << bit;
+                    const auto sitio = static_cast<std::size_t>(std::max<int64_t>(bit, 0));
+                    const std::size_t siguiente = static_cast<std::size_t>(bit + p);
+                    for (const std::size_t centro : {sitio, siguiente})
+                        ASSERT_TRUE(bits_correctos(inicio, bits, maximo, centro < 96 ? 0 : centro - 96, centro + 96))
+                            << (cuadrado ? "the square of " : "a multiple of ") << p << " at bit " << bit;
+                    if (bit >= 0) {
+                        ASSERT_EQ((bits[sitio / 64] >> (sitio % 64)) & 1, 0u) << p << " at bit " << bit;
+                    }
                 }
             }
         }
