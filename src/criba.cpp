@@ -1,10 +1,10 @@
 // Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number.
-// The stream's next numbers live in a buffer of bytes, eight odd numbers a byte. A round
-// ANDs in the patterns of the primes up to 101, has each medium prime cross off to the
-// round's end, and hands the round's bytes over as words. Every few rounds the buffer's
-// unread bytes move to its front and the large primes cross off far ahead. A prime crosses
-// off eight multiples at a time: with p % 8 and the first one's bit fixed, their byte offsets
-// are multiples of p / 8 plus constants and their masks are constants, 32 unrolled loops.
+// The stream's next numbers live in a buffer of bytes, eight odd numbers a byte. Every
+// bytes_adelanto bytes the unread bytes move to the buffer's front and every base prime
+// crosses off that far ahead; a round ANDs in the patterns of the primes up to 101 as it
+// hands its bytes over as words. A prime crosses off eight multiples at a time: with p % 8
+// and the first one's bit fixed, their byte offsets are multiples of p / 8 plus constants
+// and their masks are constants, 32 unrolled loops, each over the primes of its way.
 #include "criba.hpp"
 
 #include <algorithm>
@@ -65,6 +65,8 @@ constexpr std::array<Grupo, grupos_patron> grupos = {
     grupo_de<Patron<31, 37>>(),      grupo_de<Patron<41, 43>>(),     grupo_de<Patron<47, 53>>(),
     grupo_de<Patron<59, 61>>(),      grupo_de<Patron<67, 71>>(),     grupo_de<Patron<73, 79>>(),
     grupo_de<Patron<83, 89>>(),      grupo_de<Patron<97, 101>>()};
+// A slice of a round crosses a pattern's period at most once.
+static_assert(std::ranges::all_of(grupos, [](const Grupo& g) { return g.periodo > bytes_tajada; }));
 
 // The byte k of a pattern whose bit 0 is the odd number `impar`: 8k = (impar - 1) / 2
 // modulo the period.
@@ -93,7 +95,7 @@ void entrega(std::array<uint32_t, grupos_patron>& fase, uint8_t* x, uint8_t* sal
         }
         for (std::size_t g = 0; g < grupos_patron; ++g) {
             fase[g] += static_cast<uint32_t>(n);
-            if (fase[g] >= grupos[g].periodo) fase[g] -= grupos[g].periodo;  // every period > bytes_tajada
+            if (fase[g] >= grupos[g].periodo) fase[g] -= grupos[g].periodo;
         }
     }
 }

@@ -1,6 +1,6 @@
 // Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number. The primes
 // up to 101 come from repeating patterns; each larger base prime crosses off eight multiples
-// at a time and keeps its place between segments, so a segment costs no division.
+// at a time, ahead of the stream, and keeps its place, so a segment costs no division.
 #pragma once
 
 #include <array>
@@ -17,14 +17,15 @@ std::vector<uint32_t> primos_impares_hasta(uint32_t limite);
 inline constexpr uint32_t primo_del_patron_mayor = 101;
 inline constexpr std::size_t grupos_patron = 11;
 
-// The large primes cross off this many bytes (eight odd numbers a byte) ahead of the stream
+// The base primes cross off this many bytes (eight odd numbers a byte) ahead of the stream
 // at a time; a round hands over at most bytes_ronda of them.
 inline constexpr std::size_t bytes_adelanto = 32768;
 inline constexpr std::size_t bytes_ronda = 4096;
 
 // A base prime p and the bit of the buffer where its next eight odd multiples start (its
 // multiples before them are crossed off). With p % 8 and that bit % 8, the eight multiples'
-// bytes and masks are fixed: 32 ways of crossing off, each unrolled.
+// bytes and masks are fixed: 32 ways of crossing off, each unrolled. A prime's way is set
+// when the stream is prepared and stays: eight multiples on, the bit % 8 is the same.
 struct Tachador {
     uint32_t bit;
     uint32_t primo;
