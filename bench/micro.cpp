@@ -1,6 +1,7 @@
 // Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8 and near
-// y = 3 * 10^9: sieve a block, search a block, format a block; then the three together,
-// and the progress report's cost per block. Reported in lines/s and bytes/s.
+// y = 3 * 10^9 (the sieve also near 4.2 * 10^9, and with two threads' jumps): sieve a block,
+// search a block, format a block; then the three together, and the progress report's cost
+// per block. Reported in lines/s and bytes/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,11 +23,17 @@ constexpr std::size_t palabras = cuantos / 64;
 // Where the blocks are taken: near 10^8 and near 3 * 10^9.
 void en_dos_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000); }
 
+// The sieve also just below 2^32, where the base primes reach 65536.
+void en_tres_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000)->Arg(4200000000); }
+
+// Base primes as for a listing that ends at 2 * y0 (at most 2^32).
+primos::Criba criba_en(uint64_t y0) {
+    return primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, std::min<uint64_t>(2 * y0, 4294967296));
+}
+
+// Block after block, as one thread lists.
 void criba_un_bloque(benchmark::State& estado) {
-    const auto y0 = static_cast<uint64_t>(estado.range(0));
-    // Base primes as for a listing that ends at 2 * y0 (at most 2^32).
-    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1,
-                                                std::min<uint64_t>(2 * y0, 4294967296));
+    primos::Criba criba = criba_en(static_cast<uint64_t>(estado.range(0)));
     std::vector<uint64_t> bits(palabras + 1);
     for (auto _ : estado) {
         primos::criba_tramo(criba, bits.data(), palabras);
@@ -34,7 +41,22 @@ void criba_un_bloque(benchmark::State& estado) {
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
 }
-BENCHMARK(criba_un_bloque)->Apply(en_dos_puntos);
+BENCHMARK(criba_un_bloque)->Apply(en_tres_puntos);
+
+// A block, then the jump over the other thread's block and the margin below the next, as
+// each of two threads lists. Lines are this thread's.
+void criba_y_salto(benchmark::State& estado) {
+    primos::Criba criba = criba_en(static_cast<uint64_t>(estado.range(0)));
+    std::vector<uint64_t> bits(primos::palabras_margen + palabras);
+    for (auto _ : estado) {
+        primos::criba_tramo(criba, bits.data() + primos::palabras_margen, palabras);
+        primos::salta_tramo(criba, palabras - primos::palabras_margen);
+        primos::criba_tramo(criba, bits.data(), primos::palabras_margen);
+        benchmark::DoNotOptimize(bits.data());
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
+}
+BENCHMARK(criba_y_salto)->Apply(en_tres_puntos);
 
 struct Bloque {
     std::vector<uint64_t> ventana;

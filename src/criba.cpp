@@ -1,13 +1,18 @@
 // Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number.
-// Crossing off dominates: about n/2 * sum(1/p) bit clears for a range of n numbers. The
-// primes 3 to 13, which would make nearly half of those clears, are laid down as a
-// pattern instead, 64 bits at a time.
+// The stream's next numbers live in a buffer of bytes, eight odd numbers a byte. Every
+// bytes_adelanto bytes the unread bytes move to the buffer's front and every base prime
+// crosses off that far ahead; a round ANDs in the patterns of the primes up to 101 as it
+// hands its bytes over as words. A prime crosses off eight multiples at a time: with p % 8
+// and the first one's bit fixed, their byte offsets are multiples of p / 8 plus constants
+// and their masks are constants, 32 unrolled loops, each over the primes of its way.
 #include "criba.hpp"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace primos {
 
@@ -23,104 +28,302 @@ std::vector<uint32_t> primos_impares_hasta(uint32_t limite) {
     return resultado;
 }
 
-// The odd numbers prime to 3, 5, 7, 11 and 13 repeat every periodo odd numbers. Bit k of the
-// pattern is set when 2k + 1 is prime to all five; it runs on for two words past one period
-// so that any 64-bit slice that starts inside the period can be read straight.
-static constexpr uint32_t periodo = 3 * 5 * 7 * 11 * 13;
-// Up to 13 the pattern is 1.9 KB and stays in L1 beside the window; with it, sieving a
-// block near 10^8 went from 1.55 to 0.90 ns a line (bench/micro, criba_un_bloque).
-static constexpr uint32_t primo_del_patron_mayor = 13;
-static constexpr std::size_t palabras_patron = periodo / 64 + 3;
+namespace {
 
-static constexpr std::array<uint64_t, palabras_patron> patron = [] {
-    std::array<uint64_t, palabras_patron> t{};
-    for (uint32_t k = 0; k < 64 * palabras_patron; ++k) {
-        const uint32_t n = 2 * k + 1;
-        if (n % 3 != 0 && n % 5 != 0 && n % 7 != 0 && n % 11 != 0 && n % 13 != 0)
-            t[k / 64] |= uint64_t{1} << (k % 64);
-    }
-    return t;
-}();
+// The patterns are ANDed in slices of at most this many bytes; a pattern's table runs on this
+// far past its period, so that a slice that starts anywhere inside the period reads straight.
+constexpr std::size_t bytes_tajada = 256;
 
-static uint32_t fase_de(int64_t impar) {
-    const int64_t k = (impar - 1) / 2;  // exact: impar - 1 is even
-    return static_cast<uint32_t>(((k % periodo) + periodo) % periodo);
+// The odd numbers prime to a group of primes repeat every `periodo` odd numbers, and so every
+// `periodo` bytes: bit b of byte k is set when 2 * (8k + b) + 1 is prime to all of them.
+template <uint32_t... p>
+struct Patron {
+    static constexpr uint32_t periodo = (p * ...);
+    static constexpr std::array<uint8_t, periodo + bytes_tajada> bytes = [] {
+        std::array<uint8_t, periodo + bytes_tajada> t{};
+        for (uint8_t& b : t) b = 0xff;
+        for (uint32_t primo : {p...})
+            for (std::size_t k = (primo - 1) / 2; k < 8 * t.size(); k += primo)
+                t[k / 8] = static_cast<uint8_t>(t[k / 8] & ~(1u << (k % 8)));
+        return t;
+    }();
+};
+
+struct Grupo {
+    const uint8_t* bytes;
+    uint32_t periodo;
+};
+
+template <typename P>
+constexpr Grupo grupo_de() {
+    return {P::bytes.data(), P::periodo};
 }
 
-static uint32_t raiz_entera(uint64_t n) {
+// Each table under 10 KB, 45 KB in all.
+constexpr std::array<Grupo, grupos_patron> grupos = {
+    grupo_de<Patron<3, 5, 7, 11>>(), grupo_de<Patron<13, 17, 19>>(), grupo_de<Patron<23, 29>>(),
+    grupo_de<Patron<31, 37>>(),      grupo_de<Patron<41, 43>>(),     grupo_de<Patron<47, 53>>(),
+    grupo_de<Patron<59, 61>>(),      grupo_de<Patron<67, 71>>(),     grupo_de<Patron<73, 79>>(),
+    grupo_de<Patron<83, 89>>(),      grupo_de<Patron<97, 101>>()};
+// A slice of a round crosses a pattern's period at most once.
+static_assert(std::ranges::all_of(grupos, [](const Grupo& g) { return g.periodo > bytes_tajada; }));
+
+// The byte k of a pattern whose bit 0 is the odd number `impar`: 8k = (impar - 1) / 2
+// modulo the period.
+uint32_t fase_de(int64_t impar, uint32_t periodo) {
+    const int64_t indice = (impar - 1) / 2;  // exact: impar - 1 is even
+    const auto f = static_cast<uint64_t>(((indice % periodo) + periodo) % periodo);
+    const uint64_t medio = (periodo + 1) / 2;  // the inverse of 2 modulo the period
+    const uint64_t octavo = medio * medio % periodo * medio % periodo;
+    return static_cast<uint32_t>(f * octavo % periodo);
+}
+
+// Hands over the round's bytes x[0, cuantos) to `salida` with the patterns ANDed in, leaves
+// them all ones for crossings to come, and moves the patterns on by cuantos.
+void entrega(std::array<uint32_t, grupos_patron>& fase, uint8_t* x, uint8_t* salida, std::size_t cuantos) {
+    for (std::size_t hecho = 0; hecho < cuantos; hecho += bytes_tajada) {
+        const std::size_t n = std::min(bytes_tajada, cuantos - hecho);
+        std::array<const uint8_t*, grupos_patron> t;
+        for (std::size_t g = 0; g < grupos_patron; ++g) t[g] = grupos[g].bytes + fase[g];
+        uint8_t* const y = x + hecho;
+        uint8_t* const z = salida + hecho;
+        for (std::size_t j = 0; j < n; ++j) {
+            uint8_t v = y[j];
+            for (std::size_t g = 0; g < grupos_patron; ++g) v &= t[g][j];
+            z[j] = v;
+            y[j] = 0xff;
+        }
+        for (std::size_t g = 0; g < grupos_patron; ++g) {
+            fase[g] += static_cast<uint32_t>(n);
+            if (fase[g] >= grupos[g].periodo) fase[g] -= grupos[g].periodo;
+        }
+    }
+}
+
+void mueve_patrones(std::array<uint32_t, grupos_patron>& fase, uint64_t bytes) {
+    for (std::size_t g = 0; g < grupos_patron; ++g)
+        fase[g] = static_cast<uint32_t>((fase[g] + bytes) % grupos[g].periodo);
+}
+
+bool es_primo_pequeno(int64_t n) {
+    if (n < 3 || n % 2 == 0) return false;
+    for (int64_t d = 3; d * d <= n; d += 2)
+        if (n % d == 0) return false;
+    return true;
+}
+
+uint32_t raiz_entera(uint64_t n) {
     auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
     while (r * r > n) --r;
     while ((r + 1) * (r + 1) <= n) ++r;
     return static_cast<uint32_t>(r);
 }
 
-Criba prepara_criba(int64_t inicio, uint64_t maximo) {
-    assert(inicio % 2 != 0);
-    Criba criba;
-    criba.inicio = inicio;
-    criba.fase = fase_de(inicio);
-    criba.primos = primos_impares_hasta(raiz_entera(maximo));
-    std::erase_if(criba.primos, [](uint32_t p) { return p <= primo_del_patron_mayor; });
-    criba.multiplo.reserve(criba.primos.size());
-    for (uint32_t p : criba.primos) {
-        const int64_t primo = p;
-        // First odd multiple of p that is >= inicio, and never below p * p.
-        int64_t m = primo * primo;
-        if (inicio > m) {
-            m = (inicio + primo - 1) / primo * primo;
-            if (m % 2 == 0) m += primo;
-        }
-        criba.multiplo.push_back(m);
-    }
-    return criba;
+// The way of crossing off for the next eight multiples of p from bit `bit`.
+uint32_t manera_de(uint32_t bit, uint32_t p) { return (p % 8) / 2 * 8 + bit % 8; }
+
+// The bit of the first odd multiple of p from bit 0 on, given the bit of one of them.
+int64_t primer_multiplo(int64_t bit, uint32_t p) {
+    const int64_t resto = bit % p;
+    return resto < 0 ? resto + p : resto;
 }
 
-void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras) {
-    const int64_t inicio = criba.inicio;
-    const uint64_t cuantos = 64 * static_cast<uint64_t>(palabras);
-    const int64_t fin = inicio + 2 * static_cast<int64_t>(cuantos);  // first odd number after
-    uint32_t fase = criba.fase;
-    for (std::size_t w = 0; w < palabras; ++w) {
-        const unsigned desplazamiento = fase % 64;
-        const uint64_t* p = &patron[fase / 64];
-        bits[w] = (p[0] >> desplazamiento) | ((p[1] << 1) << (63 - desplazamiento));
-        fase += 64;
-        if (fase >= periodo) fase -= periodo;
+// Eight consecutive odd multiples of p, the first at bit s of x[0]: the k-th is bit s + kp,
+// in byte k (p / 8) + (s + k r) / 8 at bit (s + k r) % 8, where r = p % 8.
+template <unsigned r, unsigned s, std::size_t... k>
+inline void tacha_ocho(uint8_t* x, std::size_t q, std::index_sequence<k...>) {
+    ((x[k * q + (s + k * r) / 8] &= static_cast<uint8_t>(~(1u << ((s + k * r) % 8)))), ...);
+}
+
+// The primes of one way: each moves `corrimiento` bytes back, then crosses off eight
+// multiples at a time while they start below byte `hasta`. The last eight reach at most p
+// bytes past hasta.
+template <unsigned r, unsigned s>
+void tacha_manera(Tachador* t, std::size_t n, uint8_t* bytes, uint32_t hasta, uint32_t corrimiento) {
+    uint8_t* const fin = bytes + hasta;
+    for (std::size_t k = 0; k < n; ++k) {
+        const uint32_t p = t[k].primo;
+        uint8_t* x = bytes + (t[k].bit / 8 - corrimiento);
+        for (; x < fin; x += p) tacha_ocho<r, s>(x, p / 8, std::make_index_sequence<8>{});
+        t[k].bit = static_cast<uint32_t>(x - bytes) * 8 + s;
     }
-    criba.fase = fase;
-    // The pattern's own primes are prime; 1 and everything below it are not.
-    for (int64_t n = inicio; n <= primo_del_patron_mayor && n < fin; n += 2) {
+}
+
+using TachaManera = void (*)(Tachador*, std::size_t, uint8_t*, uint32_t, uint32_t);
+
+template <std::size_t... m>
+constexpr std::array<TachaManera, 32> tachas_de(std::index_sequence<m...>) {
+    return {&tacha_manera<2 * (m / 8) + 1, m % 8>...};
+}
+
+constexpr std::array<TachaManera, 32> tachas = tachas_de(std::make_index_sequence<32>{});
+
+// Where a prime stands after the stream has started afresh at bit 0, the buffer all ones:
+// at its first multiple from there, given the bit of one of them (behind or ahead: what was
+// crossed off ahead is gone). Its way stays: the multiples before the next one of its way,
+// at most seven, are crossed off here, within derrame bytes.
+uint32_t recoloca(uint8_t* bytes, int64_t bit, uint32_t p, uint32_t manera) {
+    int64_t b = primer_multiplo(bit, p);
+    for (; b % 8 != manera % 8; b += p) bytes[b / 8] = static_cast<uint8_t>(bytes[b / 8] & ~(1u << (b % 8)));
+    return static_cast<uint32_t>(b);
+}
+
+// Moves the unread bytes to the buffer's front, and has every base prime cross off up to
+// bytes_adelanto bytes past the stream.
+void adelanta(Criba& criba) {
+    uint8_t* const bytes = criba.bytes.data();
+    const uint32_t corrimiento = criba.lectura;
+    // The bytes before lectura are all ones already (handed over, or jumped over).
+    if (criba.alcance > corrimiento) {
+        const std::size_t n = criba.alcance - corrimiento;
+        uint8_t* const desde = bytes + corrimiento;
+        for (std::size_t j = 0; j < n; ++j) {
+            const uint8_t v = desde[j];
+            desde[j] = 0xff;
+            bytes[j] = v;
+        }
+    }
+    criba.lectura = 0;
+    criba.horizonte = bytes_adelanto;
+    const int64_t limite = criba.inicio + 16 * int64_t{criba.horizonte};
+    for (uint32_t m = 0; m < 32; ++m) {
+        Manera& manera = criba.maneras[m];
+        Tachador* const t = criba.tachadores.data();
+        tachas[m](t + manera.desde, manera.activos - manera.desde, bytes, criba.horizonte, corrimiento);
+        // The primes whose square the horizon passes start crossing off there.
+        const uint32_t nuevos = manera.activos;
+        for (; manera.activos < manera.hasta; ++manera.activos) {
+            Tachador& nuevo = t[manera.activos];
+            const int64_t cuadrado = int64_t{nuevo.primo} * nuevo.primo;
+            if (cuadrado >= limite) break;
+            nuevo.bit = static_cast<uint32_t>((cuadrado - criba.inicio) / 2);
+        }
+        tachas[m](t + nuevos, manera.activos - nuevos, bytes, criba.horizonte, 0);
+    }
+    criba.alcance = criba.horizonte + criba.derrame;
+}
+
+// One round: the next 64 * palabras odd numbers, palabras <= bytes_ronda / 8.
+void criba_ronda(Criba& criba, uint64_t* bits, std::size_t palabras) {
+    const auto cuantos = static_cast<uint32_t>(8 * palabras);
+    if (criba.lectura + cuantos > criba.horizonte) adelanta(criba);
+    const uint32_t lectura = criba.lectura;
+    const int64_t inicio = criba.inicio;
+    const int64_t siguiente = inicio + 16 * int64_t{cuantos};
+    // Byte k of the round holds the bits 8k to 8k + 7 of the words: where the words keep
+    // their low byte first, the bytes are the words; elsewhere they are put together.
+    auto* const salida = reinterpret_cast<uint8_t*>(bits);
+    entrega(criba.fase, criba.bytes.data() + lectura, salida, cuantos);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t w = 0; w < palabras; ++w) {
+            uint64_t v = 0;
+            for (unsigned k = 0; k < 8; ++k) v |= uint64_t{salida[8 * w + k]} << (8 * k);
+            bits[w] = v;
+        }
+    }
+
+    // The patterns' own primes are prime; 1 and everything below it are not.
+    for (int64_t n = inicio; n <= primo_del_patron_mayor && n < siguiente; n += 2) {
         const auto i = static_cast<uint64_t>((n - inicio) / 2);
-        const bool primo = n == 3 || n == 5 || n == 7 || n == 11 || n == 13;
-        if (primo) {
+        if (es_primo_pequeno(n)) {
             bits[i / 64] |= uint64_t{1} << (i % 64);
         } else {
             bits[i / 64] &= ~(uint64_t{1} << (i % 64));
         }
     }
-    for (std::size_t k = 0; k < criba.primos.size(); ++k) {
-        int64_t m = criba.multiplo[k];
-        if (m >= fin) continue;
-        const uint64_t paso = criba.primos[k];  // consecutive odd multiples are p indices apart
-        uint64_t i = static_cast<uint64_t>(m - inicio) / 2;
-        for (; i < cuantos; i += paso) bits[i / 64] &= ~(uint64_t{1} << (i % 64));
-        criba.multiplo[k] = inicio + 2 * static_cast<int64_t>(i);
+
+    criba.lectura = lectura + cuantos;
+    criba.inicio = siguiente;
+}
+
+}  // namespace
+
+Criba prepara_criba(int64_t inicio, uint64_t maximo) {
+    assert(inicio % 2 != 0);
+    assert(maximo <= uint64_t{1} << 33);
+    Criba criba;
+    criba.inicio = inicio;
+    for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
+    std::vector<uint32_t> primos = primos_impares_hasta(raiz_entera(maximo));
+    std::erase_if(primos, [](uint32_t p) { return p <= primo_del_patron_mayor; });
+    // A prime's last eight multiples reach p bytes past where they start.
+    criba.derrame = (primos.empty() ? 0 : primos.back()) + 8;
+    criba.bytes.assign(bytes_adelanto + criba.derrame, 0xff);
+
+    // Each prime's way, for good: that of its first multiple from the start on, or of its
+    // square. The primes go to their ways in ascending order, so in each way those already
+    // crossing off come first and the others wait in the order of their squares.
+    std::vector<uint32_t> bits(primos.size());
+    std::array<uint32_t, 32> cuantos{};
+    for (std::size_t k = 0; k < primos.size(); ++k) {
+        const uint32_t p = primos[k];
+        const int64_t cuadrado = int64_t{p} * p;
+        bits[k] = static_cast<uint32_t>(cuadrado < inicio ? primer_multiplo((cuadrado - inicio) / 2, p)
+                                                          : (cuadrado - inicio) / 2 % 8);
+        ++cuantos[manera_de(bits[k], p)];
     }
-    criba.inicio = fin;
+    std::array<uint32_t, 32> siguiente{};
+    for (uint32_t m = 0, desde = 0; m < 32; desde += cuantos[m++]) {
+        criba.maneras[m] = {desde, desde, desde + cuantos[m]};
+        siguiente[m] = desde;
+    }
+    criba.tachadores.resize(primos.size());
+    for (std::size_t k = 0; k < primos.size(); ++k) {
+        const uint32_t p = primos[k];
+        const uint32_t m = manera_de(bits[k], p);
+        criba.tachadores[siguiente[m]++] = {bits[k], p};
+        if (int64_t{p} * p < inicio) ++criba.maneras[m].activos;
+    }
+    return criba;
+}
+
+void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras) {
+    while (palabras > 0) {
+        const std::size_t ronda = std::min(palabras, bytes_ronda / 8);
+        criba_ronda(criba, bits, ronda);
+        bits += ronda;
+        palabras -= ronda;
+    }
 }
 
 void salta_tramo(Criba& criba, std::size_t palabras) {
-    const int64_t fin = criba.inicio + 2 * 64 * static_cast<int64_t>(palabras);
-    for (std::size_t k = 0; k < criba.primos.size(); ++k) {
-        const int64_t m = criba.multiplo[k];
-        if (m >= fin) continue;
-        // The first odd multiple at or past fin; the distance fits 32 bits.
-        const uint32_t doble = 2 * criba.primos[k];
-        const auto distancia = static_cast<uint32_t>(fin - m);
-        criba.multiplo[k] = m + static_cast<int64_t>((distancia + doble - 1) / doble * doble);
+    const uint64_t salto = 8 * static_cast<uint64_t>(palabras);  // bytes
+    if (criba.lectura + salto > criba.horizonte) {
+        if (salto <= bytes_adelanto) {
+            // Crossing off ahead over the jump costs less than placing every prime afresh.
+            adelanta(criba);
+        } else {
+            // Further: the buffer starts afresh at the jump's end, each prime at its first
+            // multiple from there (a division), or at its square.
+            const int64_t corrimiento = static_cast<int64_t>(criba.lectura + salto);
+            uint8_t* const bytes = criba.bytes.data();
+            std::memset(bytes, 0xff, criba.alcance);
+            criba.lectura = 0;
+            criba.horizonte = 0;
+            criba.alcance = criba.derrame;
+            criba.inicio += 16 * static_cast<int64_t>(salto);
+            mueve_patrones(criba.fase, salto);
+            for (uint32_t m = 0; m < 32; ++m) {
+                Manera& manera = criba.maneras[m];
+                for (uint32_t k = manera.desde; k < manera.activos; ++k) {
+                    Tachador& t = criba.tachadores[k];
+                    t.bit = recoloca(bytes, int64_t{t.bit} - 8 * corrimiento, t.primo, m);
+                }
+                for (; manera.activos < manera.hasta; ++manera.activos) {
+                    Tachador& t = criba.tachadores[manera.activos];
+                    const int64_t cuadrado = int64_t{t.primo} * t.primo;
+                    if (cuadrado >= criba.inicio) break;
+                    t.bit = recoloca(bytes, (cuadrado - criba.inicio) / 2, t.primo, m);
+                }
+            }
+            return;
+        }
     }
-    criba.fase = static_cast<uint32_t>((criba.fase + 64 * static_cast<uint64_t>(palabras)) % periodo);
-    criba.inicio = fin;
+    // Bytes jumped over are left all ones, as bytes handed over are.
+    std::memset(criba.bytes.data() + criba.lectura, 0xff, salto);
+    criba.lectura += static_cast<uint32_t>(salto);
+    criba.inicio += 16 * static_cast<int64_t>(salto);
+    mueve_patrones(criba.fase, salto);
 }
 
 }  // namespace primos

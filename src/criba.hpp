@@ -1,9 +1,9 @@
-// Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number.
-// The cost is crossing off multiples of the base primes; each prime keeps its next
-// multiple between segments, so a segment costs no division. The multiples of 3 to 13
-// come from a repeating pattern instead.
+// Segmented sieve of Eratosthenes over the odd numbers, one bit per odd number. The primes
+// up to 101 come from repeating patterns; each larger base prime crosses off eight multiples
+// at a time, ahead of the stream, and keeps its place, so a segment costs no division.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,24 +13,61 @@ namespace primos {
 // All primes p with 3 <= p <= limite, in ascending order (a plain sieve; limite is small).
 std::vector<uint32_t> primos_impares_hasta(uint32_t limite);
 
+// The primes up to this one are laid down as patterns, in this many groups.
+inline constexpr uint32_t primo_del_patron_mayor = 101;
+inline constexpr std::size_t grupos_patron = 11;
+
+// The base primes cross off this many bytes (eight odd numbers a byte) ahead of the stream
+// at a time; a round hands over at most bytes_ronda of them.
+inline constexpr std::size_t bytes_adelanto = 32768;
+inline constexpr std::size_t bytes_ronda = 4096;
+
+// A base prime p and the bit of the buffer where its next eight odd multiples start (its
+// multiples before them are crossed off). With p % 8 and that bit % 8, the eight multiples'
+// bytes and masks are fixed: 32 ways of crossing off, each unrolled. A prime's way is set
+// when the stream is prepared and stays: eight multiples on, the bit % 8 is the same.
+struct Tachador {
+    uint32_t bit;
+    uint32_t primo;
+};
+
+// The base primes of one way: tachadores[desde, hasta), of which those before `activos`
+// cross off; the others, in ascending order, wait for the stream to reach their square.
+struct Manera {
+    uint32_t desde = 0;
+    uint32_t activos = 0;
+    uint32_t hasta = 0;
+};
+
 // A stream of odd numbers, sieved one segment at a time.
 struct Criba {
-    int64_t inicio = 1;               // odd number that the next segment starts with
-    uint32_t fase = 0;                // bit of the 3-to-13 pattern that inicio falls on
-    std::vector<uint32_t> primos;     // base primes from 17 on, p * p <= largest number sieved
-    std::vector<int64_t> multiplo;    // per base prime: its next odd multiple still to cross off
+    int64_t inicio = 1;  // odd number that the next segment starts with
+    // Per pattern: its byte that the stream's next byte falls on.
+    std::array<uint32_t, grupos_patron> fase{};
+    // The base primes from 103 on with p * p <= the largest number sieved, by way.
+    std::vector<Tachador> tachadores;
+    std::array<Manera, 32> maneras{};
+    // The stream's next bytes: byte `lectura` holds the odd numbers inicio to inicio + 14.
+    // Every multiple of a base prime below byte `horizonte` is crossed off; no crossing has
+    // reached byte `alcance` or past it (those bytes are all ones).
+    std::vector<uint8_t> bytes;
+    uint32_t lectura = 0;
+    uint32_t horizonte = 0;
+    uint32_t alcance = 0;
+    uint32_t derrame = 0;  // how far past the horizon the last eight multiples may reach
 };
 
 // Prepares a stream that starts at the odd number `inicio` (it may be 1 or negative) and
-// is correct for every number up to `maximo`.
+// is correct for every number up to `maximo` (at most 2^33).
 Criba prepara_criba(int64_t inicio, uint64_t maximo);
 
 // Sieves the next 64 * `palabras` odd numbers of the stream: bit i of `bits` is set
 // exactly when inicio + 2i is prime. Numbers below 3 are never prime here.
 void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras);
 
-// Moves the stream past the next 64 * `palabras` odd numbers without sieving them
-// (a division per base prime instead of crossing off). palabras < 2^24.
+// Moves the stream past the next 64 * `palabras` odd numbers without sieving them: within
+// bytes_adelanto bytes, by crossing off ahead as a segment would; further, by a division
+// per base prime. palabras < 2^24.
 void salta_tramo(Criba& criba, std::size_t palabras);
 
 }  // namespace primos

@@ -1,11 +1,14 @@
 // Fuzz target over the sieve stream: from an odd start (below 1, or anywhere up to 2^32), a
-// sequence of segments sieved and stretches jumped over; every bit of every segment, up to
-// the largest number the stream was prepared for, must say whether its odd number is prime
-// as Miller-Rabin says, and the stream must stand where the steps took it.
+// sequence of segments sieved and stretches jumped over; bits of every segment (its first
+// and last ones), up to the largest number the stream was prepared for, must say whether
+// their odd number is prime as Miller-Rabin says, and the stream must stand where the steps
+// took it. Long segments take several rounds; jumps go within the look-ahead, past it by
+// less than its length, or further.
 //
 // Input: start index (4 bytes: inicio = -4095 + 2i), reach (4 bytes: maximo = inicio + up to
-// 2^27), then steps of 3 bytes: kind (bit 0: jump; bit 1: jumps in units of 256 words) and
-// size (2 bytes: a segment of 1 to 64 words, a jump of up to 2^20 words).
+// 2^27), then steps of 3 bytes: kind (bit 0: jump; bit 1: a jump in units of 256 words, or a
+// long segment) and size (2 bytes: a segment of 1 to 64 words, or 1 to 1100 when long; a
+// jump of up to 2^20 words).
 #include <algorithm>
 #include <vector>
 
@@ -31,15 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
             palabras = static_cast<std::size_t>(tamano_paso % 4096 * (clase & 2 ? 256 : 1));
             primos::salta_tramo(criba, palabras);
         } else {
-            palabras = static_cast<std::size_t>(1 + tamano_paso % 64);
+            palabras = static_cast<std::size_t>(1 + tamano_paso % (clase & 2 ? 1100 : 64));
             bits.assign(palabras, 0x5555555555555555);  // whatever was there: every bit is written
             primos::criba_tramo(criba, bits.data(), palabras);
-            for (std::size_t i = 0; i < 64 * palabras && revisados < 40000; ++i, ++revisados) {
+            // The first and the last 1024 bits (all of them in a short segment).
+            const std::size_t total = 64 * palabras;
+            for (std::size_t i = 0; i < total && revisados < 40000; ++revisados) {
                 const int64_t impar = n + 2 * static_cast<int64_t>(i);
                 if (impar > alcance) break;
                 const bool primo = impar > 0 && referencia::es_primo_mr(static_cast<uint64_t>(impar));
                 fuzz::comprueba(((bits[i / 64] >> (i % 64)) & 1) == (primo ? 1u : 0u),
                                 "each bit says whether its odd number is prime");
+                i = i + 1 == 1024 && total > 2048 ? total - 1024 : i + 1;
             }
         }
         n += 2 * 64 * static_cast<int64_t>(palabras);

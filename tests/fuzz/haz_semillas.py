@@ -32,7 +32,8 @@ escribe(S, 'diez_cifras', formato(4294967290, [(1, 2147483641), (1, 1073741823),
 
 
 # fuzz_criba: start index (u32: inicio = -4095 + 2i), reach (u32), then steps: kind (u8: bit 0
-# a jump, bit 1 in units of 256 words) and size (u16: a segment of 1 + v mod 64 words).
+# a jump, bit 1 a jump in units of 256 words or a long segment) and size (u16: a segment of
+# 1 + v mod 64 words, or 1 + v mod 1100 when long).
 def criba(inicio, alcance, pasos):
     datos = struct.pack('<II', (inicio + 4095) // 2, alcance)
     for clase, valor in pasos:
@@ -47,6 +48,12 @@ escribe(S, 'desde_1', criba(1, 1000000, [(0, 0), (0, 2), (1, 5), (0, 15), (1, 23
 escribe(S, 'fin_de_periodo', criba(30029, 100000000, [(0, 7), (1, 1), (0, 63), (3, 100), (0, 63)]))
 escribe(S, 'hasta_2a32', criba(4294900001, 132832, [(0, 63), (1, 200), (0, 63), (1, 300), (0, 63), (0, 63)]))
 escribe(S, 'saltos_grandes', criba(999999001, 1 << 27, [(3, 4095), (0, 31), (1, 4095), (0, 31), (3, 1), (0, 63)]))
+# Long segments: a round and a bit, and on past the look-ahead; then a jump past it by less
+# than its length, and one further.
+escribe(S, 'segmentos_largos', criba(-4095, 1 << 27, [(2, 512), (2, 1099), (2, 1099), (2, 1099), (2, 700),
+                                                      (1, 3000), (2, 600), (1, 4095), (2, 100)]))
+# The square of 65521, the largest base prime below 2^16, just past a word and a round.
+escribe(S, 'cuadrado_de_65521', criba(4293001441 - 2 * 64 * 512 - 2 * 63, 1 << 27, [(2, 600), (0, 63), (2, 1099)]))
 
 
 # fuzz_listado: kind (u8: even, a start below 2^20), start index (u32), lines - 1 (u32),
