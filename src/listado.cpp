@@ -3,10 +3,6 @@
 // blocks and writes each in one call when its turn comes, so the output stays in order.
 #include "listado.hpp"
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -23,6 +19,7 @@
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "linea.hpp"
+#include "plataforma.hpp"
 
 namespace primos {
 
@@ -178,21 +175,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
 
 }  // namespace
 
-// The processors this process may run on: on Linux those of its affinity mask (taskset,
-// cgroups' cpusets), elsewhere every processor.
-static unsigned procesadores() {
-#if defined(__linux__)
-    cpu_set_t permitidos;
-    if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&permitidos));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
 // The cap keeps memory low (at most 1.4 MiB a thread) and the sieve's jumps over the other
 // threads' blocks cheap; only 1 and 2 cores have been measured.
 unsigned hilos_por_defecto() {
-    return std::clamp(procesadores(), 1u, 4u);
+    return std::clamp(procesadores_disponibles(), 1u, 4u);
 }
 
 void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,

@@ -28,7 +28,8 @@ inline constexpr std::size_t pares_primera_entrega = 1024;
 // The simple path: the block listing gives the same line.
 void primos(uint64_t y, Salida& salida);
 
-// Threads a listing uses when not told: one per processor it may run on, at most 4.
+// Threads a listing uses when not told: one per processor it may run on
+// (procesadores_disponibles), at most 4.
 unsigned hilos_por_defecto();
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
