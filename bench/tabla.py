@@ -1,5 +1,6 @@
-# Prints the table of medians and ratios from the hyperfine JSON files that bench/run wrote.
-import json, os, sys
+# Prints the table of medians and ratios from the hyperfine JSON files and the alternated
+# runs (lines "index seconds voluntary-context-switches") that bench/run wrote.
+import json, os, statistics, sys
 
 carpeta = sys.argv[1]
 def medianas(nombre):
@@ -33,3 +34,33 @@ if completo and computo:
     print(f"count 2147483647 to /dev/null: {completo[0][1]:.2f} s ({completo[0][2]:.2f}-{completo[0][3]:.2f}),"
           f" {tasa / 1e6:.0f} M lines/s; count 10^8: {tasa_computo / 1e6:.0f} M lines/s"
           f" (ratio of rates {tasa / tasa_computo:.2f})")
+
+def alternadas(nombre):
+    ruta = os.path.join(carpeta, nombre + ".alt")
+    if not os.path.exists(ruta):
+        return None
+    por_orden = {}
+    for linea in open(ruta):
+        campos = linea.split()
+        if len(campos) == 3 and campos[0].isdigit():
+            por_orden.setdefault(int(campos[0]), []).append((float(campos[1]), int(campos[2])))
+    return [por_orden[k] for k in sorted(por_orden)]
+
+bloques = -(-99999998 // 32768)  # count 10^8: its lines past the two fixed ones, in blocks
+print()
+print("alternated runs, medians (min-max) of /usr/bin/time")
+for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
+    cambios = alternadas("cambios" + sufijo)
+    if cambios:
+        v = [w for _, w in cambios[0]]
+        print(f"count 10^8 to /dev/null, {estado}: voluntary context switches {statistics.median(v):.0f}"
+              f" ({min(v)}-{max(v)}), {statistics.median(v) / bloques:.3f} a block of 32768 lines")
+    for nombre, texto in (("tmpfs", "count 10^8 into a new file on /dev/shm vs dd of the same bytes"),
+                          ("tubo", "count 10^8 into | cat vs a writer of ready-made bytes into | cat")):
+        m = alternadas(nombre + sufijo)
+        if not m or len(m) < 2:
+            continue
+        a, b = ([t for t, _ in lado] for lado in m)
+        print(f"{texto}, {estado}: {statistics.median(a):.3f} ({min(a):.3f}-{max(a):.3f}) s vs"
+              f" {statistics.median(b):.3f} ({min(b):.3f}-{max(b):.3f}) s, ratio {statistics.median(a) / statistics.median(b):.3f}"
+              f" (goal <= {1.1 if sufijo == '' else 1.4})")

@@ -1,11 +1,8 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
-// a block at a time. Blocks are dealt round-robin; a thread searches and formats its own
-// blocks and writes each in one call when its turn comes, so the output stays in order.
+// a block at a time. A thread takes the next block when it is free for one, searches and
+// formats it, and writes it in one call when its turn comes, so the output stays in order;
+// while a formatted block waits for its turn, the thread searches the blocks it takes next.
 #include "listado.hpp"
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -15,13 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "hilos.hpp"
 #include "linea.hpp"
+#include "plataforma.hpp"
 #include "reserva.hpp"
 
 namespace primos {
@@ -41,123 +38,244 @@ namespace {
 struct Memoria {
     std::unique_ptr<uint64_t[]> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    std::unique_ptr<uint32_t[]> sumandos;  // one per line of a block
+    std::unique_ptr<uint32_t[]> sumandos;  // one per line of a block, for each of `ranuras` blocks
     std::unique_ptr<char[]> texto;         // a block's lines at their longest, and the holgura
 };
 
-// One thread's memory for the listing primero to ultimo: at most 1.4 MiB, for ultimo = 2^32.
-// Throws std::bad_alloc when the system refuses any of it.
-Memoria toma_memoria(uint64_t primero, uint64_t ultimo) {
-    // A short listing needs no more room than its own lines.
-    const std::size_t lineas_max = static_cast<std::size_t>(
-        std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
+// Lines of a block of the listing primero to ultimo: a short listing needs no more room than
+// its own lines.
+std::size_t lineas_por_bloque(uint64_t primero, uint64_t ultimo) {
+    return static_cast<std::size_t>(std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
+}
+
+// One thread's memory for the listing primero to ultimo, with first addends for `ranuras`
+// blocks: at most 1.6 MiB with 2 ranuras, for ultimo = 2^32. Throws std::bad_alloc when the
+// system refuses any of it.
+Memoria toma_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
+    const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);
     Memoria memoria;
     memoria.ventana = std::make_unique_for_overwrite<uint64_t[]>(palabras_ventana(pares_por_bloque));
     memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    memoria.sumandos = std::make_unique_for_overwrite<uint32_t[]>(lineas_max);
+    memoria.sumandos = std::make_unique_for_overwrite<uint32_t[]>(ranuras * lineas_max);
     memoria.texto = std::make_unique_for_overwrite<char[]>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
     return memoria;
 }
 
-// What the threads of one listing share. The turn is kept under a mutex with a condition
-// variable rather than in a std::atomic with wait and notify: the libstdc++ of mingw-w64's
-// GCC 12 implements that wait with a lost wake-up (it compares the value outside the lock
-// that notify never takes), which hung the Windows program now and then.
+// A block number that no listing reaches.
+constexpr uint64_t sin_bloque = UINT64_MAX;
+
+// A thread asleep until the turn comes to one of its blocks.
+struct Dormida {
+    std::condition_variable aviso;
+    uint64_t bloque = sin_bloque;  // the block it waits for, under the cerrojo; sin_bloque while awake
+};
+
+// What the threads of one listing share. The turn is kept in an atomic, so that a thread
+// looks at it without a lock, but it changes under a mutex and a thread sleeps on a condition
+// variable rather than in std::atomic's wait: the libstdc++ of mingw-w64's GCC 12 implements
+// that wait with a lost wake-up (it compares the value outside the lock that notify never
+// takes), which hung the Windows program now and then.
 struct Reparto {
     uint64_t primero;
     uint64_t ultimo;
     unsigned hilos;
+    uint64_t bloques;                   // blocks of the listing
+    std::size_t ranuras;                // blocks each thread may search ahead of the one in its text
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread whose turn it is
     const std::vector<uint32_t>* primos_margen;  // from primos_busqueda()
+    Dormida* esperas;                    // one per thread
     std::mutex cerrojo{};
-    std::condition_variable cambio{};   // turno changed
-    uint64_t turno = 0;                 // the block whose lines are to be written next; under cerrojo
-    std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written
+    // Thread i starts with block i; the blocks after those go to whichever thread asks first.
+    std::atomic<uint64_t> siguiente{hilos};
+    std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
+    std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
 };
 
-// Waits until block `bloque` may be written. False if the listing has stopped.
-bool espera_turno(Reparto& reparto, uint64_t bloque) {
+// Sleeps until block `bloque` (one of this thread's) may be written. False if the listing has
+// stopped.
+bool espera_turno(Reparto& reparto, unsigned hilo, uint64_t bloque) {
+    Dormida& espera = reparto.esperas[hilo];
     std::unique_lock cierre(reparto.cerrojo);
-    reparto.cambio.wait(cierre, [&] { return reparto.turno == bloque || reparto.detenido.load(); });
+    espera.bloque = bloque;
+    espera.aviso.wait(cierre, [&] { return reparto.turno.load() == bloque || reparto.detenido.load(); });
+    espera.bloque = sin_bloque;
     return !reparto.detenido.load();
 }
 
+// Block `bloque` is written: the next one's thread may write it, and is woken if it sleeps.
 void pasa_turno(Reparto& reparto, uint64_t bloque) {
+    Dormida* dormida = nullptr;
     {
         const std::lock_guard cierre(reparto.cerrojo);
-        reparto.turno = bloque + 1;
+        reparto.turno.store(bloque + 1);
+        for (unsigned hilo = 0; hilo < reparto.hilos && dormida == nullptr; ++hilo)
+            if (reparto.esperas[hilo].bloque == bloque + 1) dormida = &reparto.esperas[hilo];
     }
-    reparto.cambio.notify_all();
+    if (dormida != nullptr) dormida->aviso.notify_one();
 }
 
-// Stops the listing (a failed write, or threads refused): every thread that waits for its
-// turn gives up.
+// Stops the listing (a failed write, or threads refused): every thread gives up at its next
+// look, and one that sleeps is woken.
 void detiene(Reparto& reparto) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
         reparto.detenido.store(true);
     }
-    reparto.cambio.notify_all();
+    for (unsigned hilo = 0; hilo < reparto.hilos; ++hilo) reparto.esperas[hilo].aviso.notify_one();
 }
 
-// Searches and formats the lines desde to hasta - 1 of the block at y0 (desde a multiple of
-// 64), whose window is ventana, and writes them when the block's turn comes. False when the
-// listing has stopped, by this write or another thread's.
-bool entrega(Reparto& reparto, Memoria& memoria, const uint64_t* ventana, uint64_t bloque, uint64_t y0,
-             std::size_t desde, std::size_t hasta) {
-    assert(desde % 64 == 0);
-    // The window of the number y0 + 2 * desde starts desde bits further on.
-    const uint64_t y = y0 + 2 * desde;
-    const std::size_t cuantos = hasta - desde;
-    busca_sumandos(ventana + desde / 64, y, cuantos, *reparto.primos_margen, memoria.sumandos.get());
-    const std::size_t bytes = formatea_bloque(memoria.texto.get(), y, memoria.sumandos.get(), cuantos);
-    if (!espera_turno(reparto, bloque)) return false;
-    if (!vuelca(*reparto.salida, memoria.texto.get(), bytes)) {
-        detiene(reparto);
-        return false;
-    }
-    return true;
+uint64_t inicio_de(const Reparto& reparto, uint64_t bloque) {
+    return reparto.primero + 2 * pares_por_bloque * bloque;
 }
 
-void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
+std::size_t lineas_de(const Reparto& reparto, uint64_t bloque) {
+    return static_cast<std::size_t>(
+        std::min<uint64_t>(pares_por_bloque, (reparto.ultimo - inicio_de(reparto, bloque)) / 2 + 1));
+}
+
+// Where a piece of a block that starts at line `desde` ends: the first block's first lines
+// are a piece of their own, written as soon as they are formatted, so that the listing shows
+// up sooner and before the buffers' pages are all touched.
+std::size_t fin_de_tramo(uint64_t bloque, std::size_t desde, std::size_t lineas) {
+    const std::size_t hasta = bloque == 0 && desde < pares_primera_entrega ? pares_primera_entrega
+                                                                            : desde + pares_por_tramo;
+    return std::min(lineas, hasta);
+}
+
+// Sieves the window of block `bloque`. Before, the sieve stream stands just past the window
+// of block `previo`, the one this thread sieved last (sin_bloque: at the listing's margin);
+// after, just past this one's, and the window's last margen / 2 bits hold the odd numbers
+// just below the next block.
+void criba_ventana(Memoria& memoria, uint64_t bloque, uint64_t previo) {
     constexpr std::size_t palabras_bloque = pares_por_bloque / 64;
     // The window: the margin below a block, then the block, one bit per even number.
     static_assert(palabras_ventana(pares_por_bloque) == palabras_margen + palabras_bloque);
-    const uint64_t primero = reparto.primero;
-    const uint64_t ultimo = reparto.ultimo;
     uint64_t* const ventana = memoria.ventana.get();
     Criba& criba = memoria.criba;
-    criba_tramo(criba, ventana, palabras_margen);
-
-    // At the top of the loop the sieve stream stands at y0 + 1, and when the block is this
-    // thread's, the window's first margen / 2 bits hold the odd numbers just below that.
-    for (uint64_t bloque = 0, y0 = primero;; ++bloque, y0 += 2 * pares_por_bloque) {
-        const bool propio = bloque % reparto.hilos == hilo;
-        if (propio) {
-            criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
-            const std::size_t cuantos = static_cast<std::size_t>(
-                std::min<uint64_t>(pares_por_bloque, (ultimo - y0) / 2 + 1));
-            // The first block's first lines go out on their own, as soon as they are ready.
-            const std::size_t primeras = bloque == 0 ? std::min(cuantos, pares_primera_entrega) : 0;
-            if (primeras > 0 && !entrega(reparto, memoria, ventana, bloque, y0, 0, primeras)) return;
-            if (primeras < cuantos && !entrega(reparto, memoria, ventana, bloque, y0, primeras, cuantos)) return;
-            if (reparto.avance != nullptr) informa_avance(*reparto.avance, (y0 - primero) / 2 + cuantos, Reloj::now());
-            pasa_turno(reparto, bloque);
-        }
-        if (ultimo - y0 < 2 * pares_por_bloque || reparto.detenido.load()) return;
+    if (previo != sin_bloque && bloque == previo + 1) {
+        // The last bits of the block before are this one's margin.
+        std::memcpy(ventana, ventana + palabras_bloque, palabras_margen * sizeof(uint64_t));
+    } else {
         // Other threads' blocks are jumped over, not sieved.
-        if ((bloque + 1) % reparto.hilos == hilo) {
-            if (propio) {
-                // This block's last margen / 2 bits are the next block's bits below it.
-                std::memcpy(ventana, ventana + palabras_bloque, palabras_margen * sizeof(uint64_t));
-            } else {
-                salta_tramo(criba, palabras_bloque - palabras_margen);
-                criba_tramo(criba, ventana, palabras_margen);
+        const uint64_t salto = previo == sin_bloque ? bloque * palabras_bloque
+                                                    : (bloque - previo - 1) * palabras_bloque - palabras_margen;
+        if (salto > 0) salta_tramo(criba, static_cast<std::size_t>(salto));
+        criba_tramo(criba, ventana, palabras_margen);
+    }
+    criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
+}
+
+// How far one thread has gone with its blocks, counted from 0 in the order it took them: the
+// k-th is block bloque[k % std::size(bloque)], and its first addends take ranura k % ranuras
+// until it is formatted. Blocks before `buscando` are searched, and `buscadas` lines of block
+// `buscando`, which is taken once its search starts (`tomados`). Block `en_texto`, the oldest
+// not yet written, has `formateadas` lines formatted, of which the text holds `bytes` bytes
+// still to be written.
+struct Curso {
+    uint64_t bloque[ranuras_sumandos + 1];  // as many as may be taken and not yet written
+    uint64_t tomados = 0;
+    bool agotados = false;  // no block is left to take
+    uint64_t buscando = 0;
+    std::size_t buscadas = 0;
+    uint64_t en_texto = 0;
+    std::size_t formateadas = 0;
+    std::size_t bytes = 0;
+};
+
+// One thread's part of the listing. It never waits while it has work: with its text formatted
+// and waiting for the block's turn, it takes more blocks and searches them, as many as it has
+// ranuras for. It writes its own blocks, each at its turn; it looks at the turn between pieces
+// of work, and sleeps only when everything it may do ahead is done.
+void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
+    const std::size_t lineas_ranura = lineas_por_bloque(reparto.primero, reparto.ultimo);
+    const auto ranura = [&](uint64_t k) {
+        return memoria.sumandos.get() + (k % reparto.ranuras) * lineas_ranura;
+    };
+    char* const texto = memoria.texto.get();
+    Curso curso;
+    uint64_t cribado = sin_bloque;  // the block whose window the sieve stream stands past
+    for (;;) {
+        if (reparto.detenido.load(std::memory_order_relaxed)) return;
+        if (curso.en_texto < curso.tomados) {
+            const uint64_t bloque = curso.bloque[curso.en_texto % std::size(curso.bloque)];
+            const std::size_t lineas = lineas_de(reparto, bloque);
+
+            // The text's block is whole and its turn has come: out it goes, in one write.
+            if (curso.formateadas == lineas && reparto.turno.load(std::memory_order_acquire) == bloque) {
+                if (!vuelca(*reparto.salida, texto, curso.bytes)) {
+                    detiene(reparto);
+                    return;
+                }
+                if (reparto.avance != nullptr)
+                    informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas,
+                                   Reloj::now());
+                pasa_turno(reparto, bloque);
+                curso.en_texto++;
+                curso.formateadas = 0;
+                curso.bytes = 0;
+                continue;
             }
-        } else if (!propio) {
-            salta_tramo(criba, palabras_bloque);
+
+            // The next piece of the text's block, as far as it is searched.
+            const std::size_t buscadas = curso.buscando > curso.en_texto ? lineas : curso.buscadas;
+            if (curso.formateadas < buscadas) {
+                const std::size_t desde = curso.formateadas;
+                const std::size_t hasta = std::min(buscadas, fin_de_tramo(bloque, desde, lineas));
+                curso.bytes += formatea_bloque(texto + curso.bytes, inicio_de(reparto, bloque) + 2 * desde,
+                                               ranura(curso.en_texto) + desde, hasta - desde);
+                curso.formateadas = hasta;
+                // The first block's first lines go out on their own; its turn is the first.
+                if (bloque == 0 && hasta == pares_primera_entrega && hasta < lineas) {
+                    if (!vuelca(*reparto.salida, texto, curso.bytes)) {
+                        detiene(reparto);
+                        return;
+                    }
+                    curso.bytes = 0;
+                }
+                continue;
+            }
         }
+
+        // The next piece of the search: of the text's block, or of one ahead when a ranura is
+        // free. Formatting comes first, so here the text's block, when searched, is formatted
+        // too and its ranura is free: ranuras blocks may be searched past it. A block is taken
+        // when its search starts: the thread's first is its own number, the others the next.
+        if (curso.buscando == curso.tomados && !curso.agotados) {
+            if (curso.buscando <= curso.en_texto + reparto.ranuras) {
+                const uint64_t tomado =
+                    curso.tomados == 0 ? hilo : reparto.siguiente.fetch_add(1, std::memory_order_relaxed);
+                if (tomado >= reparto.bloques) {
+                    curso.agotados = true;
+                    continue;
+                }
+                curso.bloque[curso.tomados % std::size(curso.bloque)] = tomado;
+                curso.tomados++;
+                criba_ventana(memoria, tomado, cribado);
+                cribado = tomado;
+            }
+        }
+        if (curso.buscando < curso.tomados) {
+            const uint64_t k = curso.buscando;
+            const uint64_t bloque = curso.bloque[k % std::size(curso.bloque)];
+            const std::size_t lineas = lineas_de(reparto, bloque);
+            const std::size_t desde = curso.buscadas;
+            const std::size_t hasta = fin_de_tramo(bloque, desde, lineas);
+            assert(desde % 64 == 0);
+            // The window of the number y0 + 2 * desde starts desde bits further on.
+            busca_sumandos(memoria.ventana.get() + desde / 64, inicio_de(reparto, bloque) + 2 * desde,
+                           hasta - desde, *reparto.primos_margen, ranura(k) + desde);
+            curso.buscadas = hasta;
+            if (hasta == lineas) {
+                curso.buscando++;
+                curso.buscadas = 0;
+            }
+            continue;
+        }
+
+        // Nothing left to do ahead: the text waits for its turn, or everything is written.
+        if (curso.en_texto == curso.tomados) return;
+        if (!espera_turno(reparto, hilo, curso.bloque[curso.en_texto % std::size(curso.bloque)])) return;
     }
 }
 
@@ -176,21 +294,10 @@ void corre_tarea(void* datos) {
 
 }  // namespace
 
-// The processors this process may run on: on Linux those of its affinity mask (taskset,
-// cgroups' cpusets), elsewhere every processor.
-static unsigned procesadores() {
-#if defined(__linux__)
-    cpu_set_t permitidos;
-    if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&permitidos));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
-// The cap keeps memory low (at most 1.4 MiB a thread) and the sieve's jumps over the other
+// The cap keeps memory low (at most 1.6 MiB a thread) and the sieve's jumps over the other
 // threads' blocks cheap; only 1 and 2 cores have been measured.
 unsigned hilos_por_defecto() {
-    return std::clamp(procesadores(), 1u, 4u);
+    return std::clamp(procesadores_disponibles(), 1u, 4u);
 }
 
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
@@ -201,12 +308,16 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
     if (hilos == 0) hilos = hilos_por_defecto();
     hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
+    // A thread with few blocks needs no ranuras for more.
+    const auto ranuras =
+        static_cast<std::size_t>(std::min<uint64_t>(ranuras_sumandos, (bloques + hilos - 1) / hilos));
 
     // Memory for as many threads as the system allows, before anything is written: with
     // none, the listing stops here. Nothing after this block allocates.
     std::vector<uint32_t> primos_margen;
     std::vector<Tarea> tareas;
     std::vector<Memoria> memorias;
+    std::unique_ptr<Dormida[]> esperas;
     {
         // A refusal travels as std::bad_alloc only inside this block, where it is caught; the
         // reserve gives its exception room even without the runtime's emergency pool.
@@ -214,9 +325,10 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         if (!reserva.tomada()) return {Causa::memoria};
         try {
             primos_margen = primos_busqueda();
+            esperas = std::make_unique<Dormida[]>(hilos);
             tareas.reserve(hilos - 1);
             memorias.reserve(hilos);
-            while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
+            while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo, ranuras));
         } catch (const std::bad_alloc&) {
         }
     }
@@ -227,7 +339,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, &salida, avance, &primos_margen};
+    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, &primos_margen, esperas.get()};
     // The tasks fit the room reserved above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
@@ -241,7 +353,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         // memory still untouched.
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, &salida, avance, &primos_margen};
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, &primos_margen, esperas.get()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

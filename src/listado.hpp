@@ -1,6 +1,6 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
 // Sieve a window, search a block, format it, write it; memory is the same for any run long
-// enough to fill a block: at most 1.4 MiB per thread.
+// enough to fill a block: at most 1.6 MiB per thread.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +25,23 @@ inline constexpr std::size_t pares_por_bloque = 32768;
 // 1024: 1.6 and 2.6 ms; 4096: 2.2 ms twice; without the split, 7.4 to 11 ms).
 inline constexpr std::size_t pares_primera_entrega = 1024;
 
+// Lines searched or formatted in one piece of work, between which a thread looks whether its
+// turn to write has come or the listing has stopped. A multiple of 64.
+inline constexpr std::size_t pares_por_tramo = 8192;
+
+// Blocks a thread may search ahead while its formatted block waits for its turn, rather than
+// sleeping: each keeps its first addends, 128 KiB, until it is formatted. Chosen with
+// echo 100000000 | /usr/bin/time -f %w primos > /dev/null on a loaded machine (load 10):
+// voluntary context switches 150-240 with 1, 160-250 with 2, 100-220 with 3 or 4 (5 runs
+// each), against 2000-2300 with threads that waited for their turn after each block.
+inline constexpr std::size_t ranuras_sumandos = 2;
+
 // Writes the result line for one even y >= 8, found by trial division.
 // The simple path: the block listing gives the same line.
 void primos(uint64_t y, Salida& salida);
 
-// Threads a listing uses when not told: one per processor it may run on, at most 4.
+// Threads a listing uses when not told: one per processor it may run on
+// (procesadores_disponibles), at most 4.
 unsigned hilos_por_defecto();
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using

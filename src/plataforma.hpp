@@ -1,5 +1,5 @@
 // What differs between platforms: the standard streams at the system level, what the
-// terminal lets the progress line take, and the final wait for a key. One implementation
+// terminal lets the progress line take, the processors to list on, and the final wait for a key. One implementation
 // file per platform is chosen at build time.
 #pragma once
 
@@ -40,6 +40,10 @@ void escribe_error(std::string_view texto);
 // last column (a terminal that wraps at once would begin a new row there), or 0 when no
 // line may be drawn at all. Asked at each draw, so it follows a resized terminal.
 std::size_t columnas_avance();
+
+// Processors this process may run on, at least 1: those of its affinity mask (taskset,
+// a cgroup's cpuset, start /affinity), or every processor when the mask cannot be read.
+unsigned procesadores_disponibles();
 
 // The final wait: returns after the person at the console has pressed a key.
 void espera_tecla();

@@ -1,15 +1,19 @@
 // Linux: the standard streams through write(2) and read(2), waited on with poll when a
-// parent left them non-blocking, and what the terminal lets the progress line take. The
+// parent left them non-blocking, what the terminal lets the progress line take, and the
+// processors of the affinity mask. The
 // final wait for a key is in espera_linux.cpp.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include "escritura_linux.hpp"
 #include "plataforma.hpp"
@@ -113,6 +117,14 @@ std::size_t columnas_avance() {
     winsize tamano{};
     const bool sabido = ioctl(STDERR_FILENO, TIOCGWINSZ, &tamano) == 0 && tamano.ws_col > 0;
     return (sabido ? tamano.ws_col : columnas_por_omision) - 1;
+}
+
+unsigned procesadores_disponibles() {
+    // A mask for more processors than cpu_set_t holds (1024) fails with EINVAL.
+    cpu_set_t permitidos;
+    if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&permitidos), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 }  // namespace primos

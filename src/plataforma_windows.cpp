@@ -1,10 +1,14 @@
 // Windows: the standard streams through WriteFile, with each "\n" written as "\r\n" as a
 // console program's text output is, and ReadFile; the console's width for the progress
-// line; and the final wait, which is the command interpreter's own pause.
+// line; the processors of the affinity mask; and the final wait, which is the command
+// interpreter's own pause.
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "plataforma.hpp"
 
@@ -125,6 +129,14 @@ std::size_t columnas_avance() {
     CONSOLE_SCREEN_BUFFER_INFO consola{};
     if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &consola) || consola.dwSize.X < 2) return 0;
     return static_cast<std::size_t>(consola.dwSize.X) - 1;
+}
+
+// A process whose threads span several processor groups gets no mask: then every processor.
+unsigned procesadores_disponibles() {
+    DWORD_PTR proceso = 0, sistema = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &proceso, &sistema) && proceso != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(proceso)));
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 // The interpreter prints its own message and waits for a key; at the end of a redirected

@@ -1,12 +1,16 @@
 // Listings that end just before, on and just after a block edge, with 1 to 4 threads, in
 // memory and through the whole program, against a listing from a plain sieve: a block lost,
-// a line lost at the end, or a window slid to the wrong place shows up here.
+// a line lost at the end, or a window slid to the wrong place shows up here. Also the
+// threads running ahead of a slow writer, and a write that fails while they are ahead.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -54,10 +58,14 @@ void PrintTo(const Borde& borde, std::ostream* os) {
     *os << borde.lineas << " lines from " << borde.primero;
 }
 
+// Blocks enough for four threads to take a block for each of their ranuras and the one
+// in their text, and to reuse a ranura.
+constexpr uint64_t bloques_anillo = 4 * (primos::ranuras_sumandos + 1) + 1;
+
 std::vector<Borde> bordes() {
     std::vector<Borde> lista;
     for (uint64_t primero : {uint64_t{8}, uint64_t{1000000}})
-        for (uint64_t k = 1; k <= 3; ++k)
+        for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, 2 * primos::ranuras_sumandos + 2, bloques_anillo})
             for (uint64_t lineas : {k * bloque - 1, k * bloque, k * bloque + 1}) lista.push_back({primero, lineas});
     return lista;
 }
@@ -89,6 +97,123 @@ INSTANTIATE_TEST_SUITE_P(Tabla, BordeEnMemoria,
                          [](const auto& info) {
                              return nombre_borde(std::get<0>(info.param), std::get<1>(info.param));
                          });
+
+// Where the listing goes: the text it is given, after a pause before each write (a slow
+// device: the threads get ahead of it and fill their ranuras); the write numbered `fallo_en`
+// (from 0; -1 for none) keeps `parcial` of its bytes and fails, and the writes tried after
+// it are counted. The writes come one at a time, in turn, from any of the threads.
+struct Destino {
+    std::string texto;
+    std::chrono::microseconds pausa{0};
+    int fallo_en = -1;
+    std::size_t parcial = 0;
+    int llamadas = 0;
+    int tras_el_fallo = 0;
+};
+
+int escribe_en_destino(void* contexto, const char* datos, std::size_t bytes) {
+    auto* destino = static_cast<Destino*>(contexto);
+    if (destino->pausa.count() > 0) std::this_thread::sleep_for(destino->pausa);
+    const int llamada = destino->llamadas++;
+    if (destino->fallo_en >= 0 && llamada > destino->fallo_en) {
+        ++destino->tras_el_fallo;
+        return EIO;
+    }
+    if (llamada == destino->fallo_en) {
+        destino->texto.append(datos, std::min(bytes, destino->parcial));
+        return ENOSPC;
+    }
+    destino->texto.append(datos, bytes);
+    return 0;
+}
+
+// Lines written by the first `llamadas` writes of a listing of `lineas` lines from 8: the
+// first block's first lines on their own, then a block a write.
+uint64_t lineas_tras(int llamadas, uint64_t lineas) {
+    if (llamadas == 0) return 0;
+    if (llamadas == 1) return std::min<uint64_t>(lineas, primos::pares_primera_entrega);
+    return std::min<uint64_t>(lineas, (static_cast<uint64_t>(llamadas) - 1) * bloque);
+}
+
+// Bytes of the first `lineas` lines of `texto`.
+std::size_t bytes_de(const std::string& texto, uint64_t lineas) {
+    std::size_t fin = 0;
+    for (uint64_t k = 0; k < lineas; ++k) fin = texto.find('\n', fin) + 1;
+    return fin;
+}
+
+constexpr uint64_t lineas_anillo = bloques_anillo * bloque + 5;
+const std::string& referencia_anillo() { return referencia_de(8, 8 + 2 * (lineas_anillo - 1)); }
+
+// A writer slower than the threads: they run ahead as far as their ranuras let them, and
+// the text is still the whole listing, in order.
+class EscritorLento : public testing::TestWithParam<unsigned> {};
+
+TEST_P(EscritorLento, TodoElListadoEnOrden) {
+    const unsigned hilos = GetParam();
+    Destino destino;
+    destino.pausa = std::chrono::microseconds(500);
+    primos::Salida salida{escribe_en_destino, &destino};
+    prueba::con_plazo(60, "lista_pares with a slow writer", [&] {
+        primos::lista_pares(8, 8 + 2 * (lineas_anillo - 1), salida, hilos);
+    });
+    EXPECT_EQ(salida.error, 0);
+    EXPECT_EQ(destino.llamadas, static_cast<int>(bloques_anillo + 2));
+    EXPECT_TRUE(destino.texto == referencia_anillo()) << "the text differs from the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, EscritorLento, testing::Values(1u, 2u, 3u, 4u),
+                         [](const auto& info) { return std::to_string(info.param) + "hilos"; });
+
+// A write that fails at the k-th call, for k from the first up to past the blocks that every
+// thread may hold: every thread ends, nothing is tried after the failure, and the text is
+// exactly what the writes before it and the failed one's kept bytes make.
+struct Fallo {
+    unsigned hilos;
+    int fallo_en;
+    bool lento;  // the threads are ahead of the writer when it fails
+};
+
+void PrintTo(const Fallo& caso, std::ostream* os) {
+    *os << caso.hilos << " threads, write " << caso.fallo_en << " fails" << (caso.lento ? ", slow writer" : "");
+}
+
+class FalloConHilosPorDelante : public testing::TestWithParam<Fallo> {};
+
+TEST_P(FalloConHilosPorDelante, TodosAcabanYQuedaUnPrefijoExacto) {
+    const Fallo caso = GetParam();
+    Destino destino;
+    destino.fallo_en = caso.fallo_en;
+    destino.parcial = 100 + static_cast<std::size_t>(caso.fallo_en);
+    if (caso.lento) destino.pausa = std::chrono::microseconds(1000);
+    primos::Salida salida{escribe_en_destino, &destino};
+    prueba::con_plazo(60, "lista_pares with a write that fails", [&] {
+        primos::lista_pares(8, 8 + 2 * (lineas_anillo - 1), salida, caso.hilos);
+    });
+    EXPECT_EQ(salida.error, ENOSPC);
+    EXPECT_EQ(destino.tras_el_fallo, 0) << "a write was tried after the failed one";
+    EXPECT_EQ(destino.llamadas, caso.fallo_en + 1);
+    const std::string& esperado = referencia_anillo();
+    const std::size_t antes = bytes_de(esperado, lineas_tras(caso.fallo_en, lineas_anillo));
+    const std::size_t con_el_fallido = bytes_de(esperado, lineas_tras(caso.fallo_en + 1, lineas_anillo));
+    const std::size_t largo = std::min(con_el_fallido, antes + destino.parcial);
+    EXPECT_EQ(destino.texto.size(), largo);
+    EXPECT_TRUE(destino.texto == esperado.substr(0, largo)) << "not the exact prefix of the listing";
+}
+
+std::vector<Fallo> fallos() {
+    std::vector<Fallo> lista;
+    for (unsigned hilos = 1; hilos <= 4; ++hilos)
+        for (bool lento : {false, true})
+            for (int k = 0; k <= static_cast<int>((primos::ranuras_sumandos + 1) * hilos) + 2; ++k)
+                lista.push_back({hilos, k, lento});
+    return lista;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, FalloConHilosPorDelante, testing::ValuesIn(fallos()), [](const auto& info) {
+    return std::to_string(info.param.hilos) + "hilos_falla" + std::to_string(info.param.fallo_en) +
+           (info.param.lento ? "_lento" : "");
+});
 
 // The whole program with its standard output in a pipe. With one processor in its affinity
 // mask it lists on one thread; with all of them, on one per processor (at most 4).

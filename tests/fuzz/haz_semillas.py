@@ -56,19 +56,25 @@ escribe(S, 'segmentos_largos', criba(-4095, 1 << 27, [(2, 512), (2, 1099), (2, 1
 escribe(S, 'cuadrado_de_65521', criba(4293001441 - 2 * 64 * 512 - 2 * 63, 1 << 27, [(2, 600), (0, 63), (2, 1099)]))
 
 
-# fuzz_listado: kind (u8: even, a start below 2^20), start index (u32), lines - 1 (u32),
-# threads - 1 (u8), failing call (u8, mod 12), bytes that call still writes (u32), a line to
-# check (u32).
-def listado(pequeno, primero, lineas, hilos, fallo, parcial, sitio):
-    return struct.pack('<BIIBBII', 0 if pequeno else 1, (primero - 8) // 2, lineas - 1, hilos - 1, fallo,
-                       parcial, sitio)
+# fuzz_listado: kind (u8: bit 0, anywhere up to 2^32 rather than a start below 2^20; bit 1,
+# the long listing), start index (u32), lines - 1 (u32), threads - 1 (u8), failing call (u8,
+# mod 20), bytes that call still writes (u32), a line to check (u32), the writer's pause (u8:
+# none when a multiple of 4, else 10 us times its value mod 64).
+def listado(pequeno, primero, lineas, hilos, fallo, parcial, sitio, largo=False, pausa=0):
+    clase = (0 if pequeno else 1) | (2 if largo else 0)
+    return struct.pack('<BIIBBIIB', clase, (primero - 8) // 2, lineas - 1, hilos - 1, fallo, parcial, sitio,
+                       pausa)
 
 
 S = 'semillas_listado'
-escribe(S, 'un_bloque_y_una_linea', listado(True, 8, 32769, 2, 11, 0, 0))
+escribe(S, 'un_bloque_y_una_linea', listado(True, 8, 32769, 2, 19, 0, 0))
 escribe(S, 'tres_bloques_fallo_a_medias', listado(True, 8, 3 * 32768 + 1, 3, 2, 100, 5000))
-escribe(S, 'un_hilo_dos_bloques_justos', listado(True, 8, 65536, 1, 11, 0, 40000))
+escribe(S, 'un_hilo_dos_bloques_justos', listado(True, 8, 65536, 1, 19, 0, 40000))
 escribe(S, 'cuatro_hilos_corte', listado(True, 1000000, 3 * 32768 - 1, 4, 3, 7, 70000))
 escribe(S, 'lejos', listado(False, 2147483648 - 40000, 40000, 2, 1, 5000, 20000))
-escribe(S, 'hasta_2a32', listado(False, 4294967296 - 2 * (40000 - 1), 40000, 5, 11, 0, 39990))
+escribe(S, 'hasta_2a32', listado(False, 4294967296 - 2 * (40000 - 1), 40000, 5, 19, 0, 39990))
 escribe(S, 'primera_escritura_falla', listado(True, 8, 2000, 2, 0, 33, 0))
+# The threads ahead of a slow writer, with their ranuras full and reused.
+escribe(S, 'anillo_entero_lento', listado(True, 8, 13 * 32768 + 5, 4, 19, 0, 300000, True, 41))
+escribe(S, 'anillo_falla_con_hilos_por_delante', listado(True, 8, 13 * 32768, 4, 9, 1000, 262144, True, 63))
+escribe(S, 'anillo_dos_hilos_falla', listado(False, 1000000000, 10 * 32768 + 1, 2, 7, 0, 200000, True, 1))
