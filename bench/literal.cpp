@@ -10,6 +10,6 @@ int main() {
     std::cin >> cuenta;
     if (cuenta > 0) std::cout << "4 = 2 + 2\n";
     if (cuenta > 1) std::cout << "6 = 3 + 3\n";
-    for (int i = 2, y = 8; i < cuenta; ++i, y += 2) std::cout << referencia::primos_literal(y);
+    for (int i = 2, y = 8; i < cuenta; ++i, y += 2) std::cout << referencia::primos(y);
     return 0;
 }

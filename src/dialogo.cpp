@@ -15,22 +15,22 @@ int32_t lee_cuenta(std::istream& entrada) {
 
 static Fin escritura_fallida(const Salida& salida) { return {Causa::escritura, salida.error}; }
 
-Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance) {
+Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance, unsigned hilos) {
     if (cuenta > 0 && !vuelca(salida, "4 = 2 + 2\n")) return escritura_fallida(salida);
     if (cuenta > 1 && !vuelca(salida, "6 = 3 + 3\n")) return escritura_fallida(salida);
     // The k-th line (from 1) is for the even number 2k + 2; 64 bits hold 2 * INT32_MAX + 2.
-    if (cuenta > 2) return lista_pares(8, 2 * static_cast<uint64_t>(cuenta) + 2, salida, 0, avance);
+    if (cuenta > 2) return lista_pares(8, 2 * static_cast<uint64_t>(cuenta) + 2, salida, hilos, avance);
     return {};
 }
 
-Fin ejecuta(Lector& lector, Salida& salida, Avance* avance) {
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned hilos) {
     // The prompt goes out in its own write, before the read waits for the count.
     if (!vuelca(salida, "Numero de resultados: ")) return escritura_fallida(salida);
     // The stream keeps no buffer or memory of its own: the lector holds the bytes.
     std::istream entrada(&lector);
     const int32_t cuenta = lee_cuenta(entrada);
     if (lector.error != 0) return {Causa::lectura, lector.error};
-    return lista_resultados(cuenta, salida, avance);
+    return lista_resultados(cuenta, salida, avance, hilos);
 }
 
 }  // namespace primos

@@ -17,12 +17,12 @@ namespace primos {
 // clamped to the 32-bit limits when out of range.
 int32_t lee_cuenta(std::istream& entrada);
 
-// Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0),
-// reporting progress to `avance` when given.
-Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr);
+// Writes the lines for the first `cuenta` even numbers from 4 (none when cuenta <= 0) with
+// `hilos` threads, reporting progress to `avance` when given.
+Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr, unsigned hilos = 1);
 
 // Prompts for the count on `salida`, reads it from `lector` and writes the listing. A read
 // that fails before the count has ended (the end of the input is no failure) lists nothing.
-Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr);
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr, unsigned hilos = 1);
 
 }  // namespace primos

@@ -18,16 +18,9 @@
 #include "criba.hpp"
 #include "hilos.hpp"
 #include "linea.hpp"
-#include "plataforma.hpp"
 #include "reserva.hpp"
 
 namespace primos {
-
-void primos(uint64_t y, Salida& salida) {
-    const uint64_t a = primer_sumando(y);
-    char linea[bytes_max_linea];
-    vuelca(salida, linea, formatea_linea(linea, y, a, y - a));
-}
 
 namespace {
 
@@ -296,8 +289,8 @@ void corre_tarea(void* datos) {
 
 // The cap keeps memory low (at most 1.6 MiB a thread) and the sieve's jumps over the other
 // threads' blocks cheap; only 1 and 2 cores have been measured.
-unsigned hilos_por_defecto() {
-    return std::clamp(procesadores_disponibles(), 1u, 4u);
+unsigned hilos_por_defecto(unsigned procesadores) {
+    return std::clamp(procesadores, 1u, 4u);
 }
 
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
@@ -306,8 +299,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     if (salida.error != 0) return {Causa::escritura, salida.error};
     if (ultimo < primero) return {};
     const uint64_t bloques = (ultimo - primero) / (2 * pares_por_bloque) + 1;
-    if (hilos == 0) hilos = hilos_por_defecto();
-    hilos = static_cast<unsigned>(std::min<uint64_t>(hilos, bloques));
+    hilos = static_cast<unsigned>(std::clamp<uint64_t>(hilos, 1, bloques));
     // A thread with few blocks needs no ranuras for more.
     const auto ranuras =
         static_cast<std::size_t>(std::min<uint64_t>(ranuras_sumandos, (bloques + hilos - 1) / hilos));

@@ -36,21 +36,17 @@ inline constexpr std::size_t pares_por_tramo = 8192;
 // each), against 2000-2300 with threads that waited for their turn after each block.
 inline constexpr std::size_t ranuras_sumandos = 2;
 
-// Writes the result line for one even y >= 8, found by trial division.
-// The simple path: the block listing gives the same line.
-void primos(uint64_t y, Salida& salida);
-
-// Threads a listing uses when not told: one per processor it may run on
-// (procesadores_disponibles), at most 4.
-unsigned hilos_por_defecto();
+// Threads a listing uses on a machine where the process may run on `procesadores`
+// processors (the platform layer's procesadores_disponibles): one each, at least 1, at most 4.
+unsigned hilos_por_defecto(unsigned procesadores);
 
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
-// `hilos` threads (0: hilos_por_defecto()). primero is even and >= 8; ultimo <= 2^32.
+// `hilos` threads (0 counts as 1). primero is even and >= 8; ultimo <= 2^32.
 // Stops at the first failed write (Causa::escritura, and salida.error), and writes nothing
 // after an earlier one. Uses fewer threads when the system refuses a thread or its memory;
 // when it refuses even one thread's memory, writes nothing (Causa::memoria). Reports
 // progress to `avance` when given. Throws nothing.
-Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 0,
+Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 1,
                 Avance* avance = nullptr);
 
 }  // namespace primos

@@ -4,6 +4,7 @@
 // a refusal as its result; nothing throws.
 #include "desenlace.hpp"
 #include "dialogo.hpp"
+#include "listado.hpp"
 #include "plataforma.hpp"
 
 int main() {
@@ -16,7 +17,9 @@ int main() {
     avance.columnas = primos::columnas_avance;
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
-    const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance));
+    // One thread per processor the process may run on (taskset and cpusets count), up to 4.
+    const unsigned hilos = primos::hilos_por_defecto(primos::procesadores_disponibles());
+    const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
     if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
     primos::espera_tecla();
     return fin.estado;

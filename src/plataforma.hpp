@@ -1,6 +1,7 @@
 // What differs between platforms: the standard streams at the system level, what the
-// terminal lets the progress line take, the processors to list on, and the final wait for a key. One implementation
-// file per platform is chosen at build time.
+// terminal lets the progress line take, the processors to list on, and the final wait for a
+// key. CMake picks the files: Linux's are plataforma_linux.cpp and espera_linux.cpp (the
+// wait), Windows' is plataforma_windows.cpp.
 #pragma once
 
 #include <cstddef>

@@ -15,15 +15,16 @@ add_subdirectory(${PRIMOS_GOOGLETEST_FUENTE} googletest EXCLUDE_FROM_ALL)
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 include(GoogleTest)
 
-add_library(referencias STATIC referencia.cpp proceso.cpp terminal.cpp)
-target_link_libraries(referencias PUBLIC motor)
+add_library(referencias STATIC referencia.cpp)
 target_include_directories(referencias PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(conductores STATIC proceso.cpp terminal.cpp)
+target_include_directories(conductores PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 # A test program of the engine; the arguments after the name go to gtest_discover_tests
 # (a TEST_FILTER for the tests left out).
 function(prueba_cruzada nombre)
   add_executable(${nombre} ${nombre}.cpp)
-  target_link_libraries(${nombre} PRIVATE referencias GTest::gtest_main)
+  target_link_libraries(${nombre} PRIVATE plataforma referencias conductores GTest::gtest_main)
   # Some of these programs also hold process tests, filtered out here; they name the program.
   target_compile_definitions(${nombre} PRIVATE PRIMOS_PROGRAMA="$<TARGET_FILE:primos>")
   gtest_discover_tests(${nombre} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 ${ARGN})
@@ -37,5 +38,7 @@ prueba_cruzada(prueba_criba)
 prueba_cruzada(prueba_linea)
 prueba_cruzada(prueba_dialogo)
 prueba_cruzada(prueba_desenlace)
+target_sources(prueba_desenlace PRIVATE cuenta_reservas.cpp)
 prueba_cruzada(prueba_bordes TEST_FILTER "-*BordeEnProceso*")
 prueba_cruzada(prueba_avance TEST_FILTER "TextoAvance.*:InformaAvance.*")
+target_sources(prueba_avance PRIVATE cuenta_reservas.cpp)

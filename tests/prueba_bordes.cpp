@@ -44,7 +44,7 @@ std::string ultima_linea(const std::string& texto) {
 TEST(ReferenciaCriba, IgualQueLaBusquedaLiteral) {
     const std::string listado = referencia::listado_criba(8, 1202);
     std::string literal;
-    for (int32_t y = 8; y <= 1202; y += 2) literal += referencia::primos_literal(y);
+    for (int32_t y = 8; y <= 1202; y += 2) literal += referencia::primos(y);
     EXPECT_EQ(listado, literal);
 }
 

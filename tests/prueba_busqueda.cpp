@@ -9,24 +9,27 @@
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "guarda.hpp"
+#include "linea.hpp"
 #include "listado.hpp"
+#include "plataforma.hpp"
 #include "plazo.hpp"
 #include "referencia.hpp"
 
 namespace {
 
+// Two threads, so that a listing of two blocks or more takes turns.
 std::string lista_en_memoria(uint64_t primero, uint64_t ultimo) {
     std::string texto;
     primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::lista_pares(primero, ultimo, salida);
+    primos::lista_pares(primero, ultimo, salida, 2);
     return texto;
 }
 
+// The line for one y from the trial-division search and the one-line formatter.
 std::string linea_simple(uint64_t y) {
-    std::string texto;
-    primos::Salida salida = primos::salida_en_memoria(texto);
-    primos::primos(y, salida);
-    return texto;
+    const uint64_t a = primos::primer_sumando(y);
+    char linea[primos::bytes_max_linea];
+    return std::string(linea, primos::formatea_linea(linea, y, a, y - a));
 }
 
 // The brute-force search costs about y^2 per number, so the range is cut into slices that
@@ -49,7 +52,7 @@ TEST_P(ContraLaBusquedaLiteral, CadaLineaCoincide) {
         const std::string linea = listado.substr(desde, fin - desde);
         desde = fin;
         if (y < tramo.desde) continue;
-        const std::string esperada = referencia::primos_literal(y);
+        const std::string esperada = referencia::primos(y);
         ASSERT_EQ(linea, esperada) << "listing, y = " << y;
         ASSERT_EQ(linea_simple(static_cast<uint64_t>(y)), esperada) << "one-number search, y = " << y;
     }
@@ -213,19 +216,26 @@ INSTANTIATE_TEST_SUITE_P(Tabla, VentanaJusta,
                              return std::to_string(info.param.cuantos) + "desde" + std::to_string(info.param.y0);
                          });
 
-TEST(Listado, HilosPorDefectoSegunLaAfinidad) {
-    // Under taskset, or any affinity mask, a listing uses the processors it may run on.
+TEST(Listado, HilosPorDefectoSegunLosProcesadores) {
+    // One thread a processor, at least one (a platform that cannot tell says 0), at most 4.
+    const std::pair<unsigned, unsigned> casos[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {64, 4}};
+    for (const auto& [procesadores, hilos] : casos)
+        EXPECT_EQ(primos::hilos_por_defecto(procesadores), hilos) << procesadores << " processors";
+}
+
+TEST(Plataforma, ProcesadoresSegunLaAfinidad) {
+    // Under taskset, or any affinity mask, the processors the process may run on.
     cpu_set_t antes;
     ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
     const int todos = CPU_COUNT(&antes);
-    EXPECT_EQ(primos::hilos_por_defecto(), static_cast<unsigned>(std::min(todos, 4)));
+    EXPECT_EQ(primos::procesadores_disponibles(), static_cast<unsigned>(todos));
     int primero = 0;
     while (!CPU_ISSET(primero, &antes)) ++primero;
     cpu_set_t uno;
     CPU_ZERO(&uno);
     CPU_SET(primero, &uno);
     ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
-    const unsigned con_uno = primos::hilos_por_defecto();
+    const unsigned con_uno = primos::procesadores_disponibles();
     ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
     EXPECT_EQ(con_uno, 1u);
 }

@@ -27,7 +27,7 @@ TEST_P(Oraculo, PrimerSumandoMinimoYPrimo) {
     const uint64_t ultimo = primero + 2 * (pares - 1);
     std::string listado;
     primos::Salida salida = primos::salida_en_memoria(listado);
-    primos::lista_pares(primero, ultimo, salida);
+    primos::lista_pares(primero, ultimo, salida, 2);
 
     // Primality of every number the search may look at, from primesieve.
     const uint64_t base = primero - 4096;

@@ -7,7 +7,7 @@
 
 namespace referencia {
 
-std::string primos_literal(int32_t y) {
+std::string primos(int32_t y) {
     int32_t num1 = 3, num2 = 3, j = 2, k = 2, Sa = 0, Sb = 0;
     int32_t prueba = 0, verdad = 0, rompe = 0;
     std::string linea;

@@ -9,7 +9,7 @@
 namespace referencia {
 
 // The result line for an even y >= 8, found by the original brute-force search.
-std::string primos_literal(int32_t y);
+std::string primos(int32_t y);
 
 // The lines for the even numbers primero, primero + 2, ..., ultimo (primero >= 8, even),
 // from a plain sieve of Eratosthenes over 0 to ultimo: each line's first addend is the
