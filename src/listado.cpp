@@ -41,7 +41,7 @@ namespace {
 struct Memoria {
     std::unique_ptr<uint64_t[]> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    std::unique_ptr<uint32_t[]> sumandos;  // one per line of a block
+    std::unique_ptr<uint16_t[]> indices;   // each line's first addend, as an index in primos_busqueda
     std::unique_ptr<char[]> texto;         // a block's lines at their longest, and the holgura
 };
 
@@ -54,7 +54,7 @@ Memoria toma_memoria(uint64_t primero, uint64_t ultimo) {
     Memoria memoria;
     memoria.ventana = std::make_unique_for_overwrite<uint64_t[]>(palabras_ventana(pares_por_bloque));
     memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    memoria.sumandos = std::make_unique_for_overwrite<uint32_t[]>(lineas_max);
+    memoria.indices = std::make_unique_for_overwrite<uint16_t[]>(lineas_max);
     memoria.texto = std::make_unique_for_overwrite<char[]>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
     return memoria;
 }
@@ -69,7 +69,6 @@ struct Reparto {
     unsigned hilos;
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread whose turn it is
-    const std::vector<uint32_t>* primos_margen;  // from primos_busqueda()
     std::mutex cerrojo{};
     std::condition_variable cambio{};   // turno changed
     uint64_t turno = 0;                 // the block whose lines are to be written next; under cerrojo
@@ -125,8 +124,8 @@ bool entrega(Reparto& reparto, Memoria& memoria, const uint64_t* ventana, uint64
     // The window of the number y0 + 2 * desde starts desde bits further on.
     const uint64_t y = y0 + 2 * desde;
     const std::size_t cuantos = hasta - desde;
-    busca_sumandos(ventana + desde / 64, y, cuantos, *reparto.primos_margen, memoria.sumandos.get());
-    const std::size_t bytes = formatea_bloque(memoria.texto.get(), y, memoria.sumandos.get(), cuantos);
+    busca_sumandos(ventana + desde / 64, y, cuantos, memoria.indices.get());
+    const std::size_t bytes = formatea_bloque(memoria.texto.get(), y, memoria.indices.get(), cuantos);
     if (!espera_turno(reparto, bloque)) return false;
     if (!vuelca(*reparto.salida, memoria.texto.get(), bytes)) {
         detiene(reparto);
@@ -205,10 +204,8 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
 
     // Memory for as many threads as the system allows, before anything is written: with
     // none, the listing stops here with ENOMEM.
-    std::vector<uint32_t> primos_margen;
     std::vector<Memoria> memorias;
     try {
-        primos_margen = primos_busqueda();
         memorias.reserve(hilos);
         while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo));
     } catch (const std::bad_alloc&) {
@@ -223,7 +220,7 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, &salida, avance, &primos_margen};
+    Reparto reparto{primero, ultimo, hilos, &salida, avance};
     std::vector<std::thread> otros;
     bool rehusados = false;
     try {
@@ -241,7 +238,7 @@ void lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hil
         // memory still untouched.
         detiene(reparto);
         for (std::thread& hilo : otros) hilo.join();
-        Reparto solo{primero, ultimo, 1, &salida, avance, &primos_margen};
+        Reparto solo{primero, ultimo, 1, &salida, avance};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);
