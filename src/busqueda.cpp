@@ -59,9 +59,15 @@ template <class V>
 
 template <class V>
 [[gnu::always_inline]] inline bool vacio(const V& v) {
-    uint64_t todos = 0;
-    for (std::size_t i = 0; i < carriles<V>; ++i) todos |= carril(v, i);
-    return todos == 0;
+    if constexpr (carriles<V> == 4) {
+        // The two halves ORed first: one extraction of a half instead of three of a lane.
+        const Par mitad = __builtin_shufflevector(v, v, 0, 1) | __builtin_shufflevector(v, v, 2, 3);
+        return (mitad[0] | mitad[1]) == 0;
+    } else {
+        uint64_t todos = 0;
+        for (std::size_t i = 0; i < carriles<V>; ++i) todos |= carril(v, i);
+        return todos == 0;
+    }
 }
 
 // Bit of the window, from the first word's start, where "y - p is prime" sits for the first

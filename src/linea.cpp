@@ -78,8 +78,8 @@ constexpr std::size_t bytes_plantilla = 32;
 // The line for one first addend a and one value of the leading digits (m of them): the
 // leading digits, four bytes for y's last digits, " = a + ", the leading digits again, four
 // bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31 bytes.
-// Beside it, what a line needs besides: its length, and -4a, the distance in `cuatro` from
-// y's last four digits to those of y - a. 64 bytes, so that one shift of the index finds all.
+// Beside the text, the line's length and -4a, the distance in `cuatro` from y's last four
+// digits to those of y - a: 64 bytes a template, so that one shift of the index finds all.
 struct alignas(64) Plantilla {
     char texto[bytes_plantilla];
     int32_t menos_cuatro_a;
