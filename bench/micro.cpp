@@ -1,7 +1,8 @@
 // Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8 and near
 // y = 3 * 10^9 (the sieve also near 4.2 * 10^9, and with two threads' jumps): sieve a block,
-// search a block, format a block; then the three together, and the progress report's cost
-// per block. Reported in lines/s and bytes/s.
+// search a block, format a block (these two on each instruction set this processor has: /0
+// portable, /1 AVX2); then the three together, and the progress report's cost per block.
+// Reported in lines/s and bytes/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"
+#include "repertorio.hpp"
 
 namespace {
 
@@ -22,6 +24,13 @@ constexpr std::size_t palabras = cuantos / 64;
 
 // Where the blocks are taken: near 10^8 and near 3 * 10^9.
 void en_dos_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000); }
+
+// The same, on each instruction set this processor runs.
+void en_dos_puntos_y_repertorios(benchmark::internal::Benchmark* b) {
+    for (int64_t y0 : {int64_t{100000000}, int64_t{3000000000}})
+        for (primos::Repertorio r : {primos::Repertorio::portatil, primos::Repertorio::avx2})
+            if (primos::repertorio_disponible(r)) b->Args({y0, static_cast<int64_t>(r)});
+}
 
 // The sieve also just below 2^32, where the base primes reach 65536.
 void en_tres_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000)->Arg(4200000000); }
@@ -58,46 +67,43 @@ void criba_y_salto(benchmark::State& estado) {
 }
 BENCHMARK(criba_y_salto)->Apply(en_tres_puntos);
 
-struct Bloque {
-    std::vector<uint64_t> ventana;
-    std::vector<uint32_t> primos_margen;
-};
-
-Bloque prepara_bloque(uint64_t y0) {
-    Bloque bloque{std::vector<uint64_t>(primos::palabras_margen + palabras + 1),
-                  primos::primos_busqueda()};
+// The sieved window of the block at y0.
+std::vector<uint64_t> prepara_ventana(uint64_t y0) {
+    std::vector<uint64_t> ventana(primos::palabras_ventana(cuantos));
     primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
-    primos::criba_tramo(criba, bloque.ventana.data(), primos::palabras_margen + palabras);
-    return bloque;
+    primos::criba_tramo(criba, ventana.data(), ventana.size());
+    return ventana;
 }
 
 void busca_un_bloque(benchmark::State& estado) {
     const auto y0 = static_cast<uint64_t>(estado.range(0));
-    const Bloque bloque = prepara_bloque(y0);
-    std::vector<uint32_t> sumandos(cuantos);
+    const auto repertorio = static_cast<primos::Repertorio>(estado.range(1));
+    const std::vector<uint64_t> ventana = prepara_ventana(y0);
+    std::vector<uint16_t> indices(cuantos);
     for (auto _ : estado) {
-        primos::busca_sumandos(bloque.ventana.data(), y0, cuantos, bloque.primos_margen, sumandos.data());
-        benchmark::DoNotOptimize(sumandos.data());
+        primos::busca_sumandos(ventana.data(), y0, cuantos, indices.data(), repertorio);
+        benchmark::DoNotOptimize(indices.data());
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
 }
-BENCHMARK(busca_un_bloque)->Apply(en_dos_puntos);
+BENCHMARK(busca_un_bloque)->Apply(en_dos_puntos_y_repertorios);
 
 void formatea_un_bloque(benchmark::State& estado) {
     const auto y0 = static_cast<uint64_t>(estado.range(0));
-    const Bloque bloque = prepara_bloque(y0);
-    std::vector<uint32_t> sumandos(cuantos);
-    primos::busca_sumandos(bloque.ventana.data(), y0, cuantos, bloque.primos_margen, sumandos.data());
+    const auto repertorio = static_cast<primos::Repertorio>(estado.range(1));
+    const std::vector<uint64_t> ventana = prepara_ventana(y0);
+    std::vector<uint16_t> indices(cuantos);
+    primos::busca_sumandos(ventana.data(), y0, cuantos, indices.data());
     std::vector<char> texto(cuantos * primos::bytes_max_linea);
     std::size_t bytes = 0;
     for (auto _ : estado) {
-        bytes = primos::formatea_bloque(texto.data(), y0, sumandos.data(), cuantos);
+        bytes = primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, repertorio);
         benchmark::DoNotOptimize(texto.data());
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
     estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes));
 }
-BENCHMARK(formatea_un_bloque)->Apply(en_dos_puntos);
+BENCHMARK(formatea_un_bloque)->Apply(en_dos_puntos_y_repertorios);
 
 // The three together, as the program runs them, into memory.
 void lista_en_memoria(benchmark::State& estado) {

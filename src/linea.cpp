@@ -1,13 +1,18 @@
 // Result lines: "y = a + b\n" in plain decimal, formatted one at a time or a block at a time.
 // A block's lines share their leading digits: y and y - a differ from one line to the next
-// only in the last four digits (while a <= y mod 10^4), so the fast path formats just those
-// and copies the rest; any other line takes the general path.
+// only in the last four digits (while a <= y mod 10^4). For each first addend there is a
+// template of the whole line, remade when the leading digits change; a line is one copy of
+// its template and two stores of four digits. Any other line takes the general path.
 #include "linea.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
 #include <cstring>
+
+#include "busqueda.hpp"
+#include "repertorio.hpp"
 
 namespace primos {
 
@@ -30,7 +35,6 @@ std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b) {
 namespace {
 
 constexpr uint32_t diez_mil = 10000;
-constexpr uint32_t limite_medio = 10000;  // first addends with a ready-made middle text
 
 // "0000" to "9999", four bytes each: one load and one store per four digits.
 constexpr std::array<char, 4 * diez_mil> cuatro = [] {
@@ -44,99 +48,249 @@ constexpr std::array<char, 4 * diez_mil> cuatro = [] {
     return t;
 }();
 
-// The four digits of valor < 10^4, zero-padded, at destino.
-inline void formatea_cuatro_cifras(char* destino, uint32_t valor) {
-    assert(valor < diez_mil);
-    std::memcpy(destino, &cuatro[4 * valor], 4);
-}
-
-// The digits of a number below 10^16 (y / 10^4 for any y < 2^64), padded so that one
-// fixed-size copy of the whole array moves them.
-struct Cifras {
-    char texto[16];
-    std::size_t largo;
-};
-
-Cifras formatea_cifras(uint64_t valor) {
-    Cifras c{};
-    c.largo = static_cast<std::size_t>(std::to_chars(c.texto, c.texto + sizeof c.texto, valor).ptr - c.texto);
-    return c;
-}
-
-// " = a + " for each odd first addend a below limite_medio, indexed by a / 2: at most 10
-// bytes (for a 4-digit a), each in an array of 16 that one 16-byte copy moves whole.
+// " = a + " for each first addend a = primos_busqueda[k]: at most 10 bytes (a has at most
+// four digits), each in an array of 16 that one 16-byte copy moves whole.
 struct Medios {
-    char texto[limite_medio / 2][16];
-    uint8_t largo[limite_medio / 2];
+    char texto[cuantos_primos_busqueda][16];
+    uint8_t largo[cuantos_primos_busqueda];
 };
-
-// The fast path copies whole arrays: Cifras::texto (16 bytes) where the line goes on for at
-// least the leading digits (1 or more), four digits and the line feed after the copy's
-// start, so at most 16 - 6 bytes past the line's end; a Medios::texto (16 bytes) where at
-// least 7 + 1 + 5 follow, so at most 3 past it. Each line covers what the one before
-// spilt; the last one's spill is the holgura.
-static_assert(holgura_bloque == sizeof(Cifras{}.texto) - 6);
-static_assert(sizeof(Medios{}.texto[0]) <= 7 + 1 + 5 + holgura_bloque);
 
 constexpr Medios medios = [] {
     Medios t{};
-    for (uint32_t a = 1; a < limite_medio; a += 2) {
-        char* texto = t.texto[a / 2];
-        char cifras[4];
+    for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
+        char* texto = t.texto[k];
+        char digitos[4];
         int n = 0;
-        for (uint32_t v = a; v != 0; v /= 10) cifras[n++] = static_cast<char>('0' + v % 10);
-        int k = 0;
-        texto[k++] = ' ', texto[k++] = '=', texto[k++] = ' ';
-        while (n > 0) texto[k++] = cifras[--n];
-        texto[k++] = ' ', texto[k++] = '+', texto[k++] = ' ';
-        t.largo[a / 2] = static_cast<uint8_t>(k);
+        for (uint32_t v = primos_busqueda[k]; v != 0; v /= 10) digitos[n++] = static_cast<char>('0' + v % 10);
+        int i = 0;
+        texto[i++] = ' ', texto[i++] = '=', texto[i++] = ' ';
+        while (n > 0) texto[i++] = digitos[--n];
+        texto[i++] = ' ', texto[i++] = '+', texto[i++] = ' ';
+        t.largo[k] = static_cast<uint8_t>(i);
     }
     return t;
 }();
 
+// Lines with a template: y below 10^10, so that its leading digits y / 10^4 have at most six.
+constexpr uint64_t alto_maximo = 1000000;
+constexpr std::size_t bytes_plantilla = 32;
+
+// The line for one first addend a and one value of the leading digits (m of them): the
+// leading digits, four bytes for y's last digits, " = a + ", the leading digits again, four
+// bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31 bytes.
+// Beside the text, the line's length and -4a, the distance in `cuatro` from y's last four
+// digits to those of y - a: 64 bytes a template, so that one shift of the index finds all.
+struct alignas(64) Plantilla {
+    char texto[bytes_plantilla];
+    int32_t menos_cuatro_a;
+    uint32_t largo;
+};
+static_assert(2 * cifras(alto_maximo - 1) + 4 + 10 + 4 + 1 <= bytes_plantilla);
+// The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
+static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
+
+// The templates for the leading digits last prepared (of `cifras` digits; 0: none yet).
+struct Plantillas {
+    Plantilla de[cuantos_primos_busqueda];
+    std::size_t cifras = 0;
+};
+
+// The leading digits in 8 bytes (the first m of them meaningful), copied whole.
+struct Alto {
+    char texto[8];
+    std::size_t cifras;
+};
+
+Alto formatea_alto(uint64_t alto) {
+    assert(alto < alto_maximo);
+    Alto a{};
+    a.cifras = static_cast<std::size_t>(std::to_chars(a.texto, a.texto + sizeof a.texto, alto).ptr - a.texto);
+    return a;
+}
+
+// Makes the templates for the leading digits `alto`. The digits go in with 8-byte stores,
+// which also cover the 8 - m bytes after them: with four digits or more those are the
+// blanks for y's and y - a's last digits, and a refresh for other digits of the same length
+// is two stores a template; with fewer they reach into " = a + " and the line feed, which
+// are then written again after them.
+void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
+    const std::size_t m = alto.cifras;
+    if (m == plantillas.cifras && m >= 4) {
+        for (Plantilla& plantilla : plantillas.de) {
+            std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
+            std::memcpy(plantilla.texto + plantilla.largo - 5 - m, alto.texto, sizeof alto.texto);
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
+        Plantilla& plantilla = plantillas.de[k];
+        const std::size_t medio = medios.largo[k];
+        std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
+        std::memcpy(plantilla.texto + m + 4, medios.texto[k], sizeof medios.texto[k]);
+        std::memcpy(plantilla.texto + m + 4 + medio, alto.texto, sizeof alto.texto);
+        plantilla.texto[2 * m + 8 + medio] = '\n';
+        plantilla.largo = static_cast<uint32_t>(2 * m + 9 + medio);
+        plantilla.menos_cuatro_a = -4 * static_cast<int32_t>(primos_busqueda[k]);
+    }
+    plantillas.cifras = m;
+}
+
+// What a line whose y - a borrows from the leading digits needs: those of y, and whether
+// those of y - a, one less, have as many digits (else the general path takes it).
+struct Prestamo {
+    uint64_t alto;
+    bool con_plantilla;
+    Alto cifras_menos;  // alto - 1, when con_plantilla
+};
+
+// A line whose y - a borrows: y's last four digits are at cuatro[cifras_y], below a.
+[[gnu::noinline]] char* formatea_con_prestamo(char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y,
+                                              std::size_t m, const Prestamo& prestamo) {
+    // y - a = (alto - 1) * 10^4 + (y mod 10^4 + 10^4 - a)
+    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
+    if (!prestamo.con_plantilla) {
+        const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(cifras_y / 4);
+        const auto a = static_cast<uint64_t>(-plantilla.menos_cuatro_a / 4);
+        return p + formatea_linea(p, y, a, y - a);
+    }
+    const std::size_t largo = plantilla.largo;
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
+    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
+    std::memcpy(p + largo - 5 - m, prestamo.cifras_menos.texto, sizeof prestamo.cifras_menos.texto);
+    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    p[largo - 1] = '\n';
+    return p + largo;
+}
+
+// Copies a template whole: in code built for AVX2 as one 32-byte vector (GCC's generic
+// tuning would make two 16-byte moves of a plain memcpy), elsewhere as memcpy makes it
+// (a 32-byte vector there goes through the stack).
+template <bool avx2>
+[[gnu::always_inline]] inline void copia_plantilla(char* destino, const Plantilla& plantilla) {
+    if constexpr (avx2) {
+        using Bytes = char __attribute__((vector_size(bytes_plantilla)));
+        Bytes texto;
+        std::memcpy(&texto, plantilla.texto, sizeof texto);
+        std::memcpy(destino, &texto, sizeof texto);
+    } else {
+        std::memcpy(destino, plantilla.texto, bytes_plantilla);
+    }
+}
+
+// One line: a copy of the template, then y's last four digits (at cuatro[cifras_y]) and
+// those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
+// `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
+// to formatea_con_prestamo; otherwise there is none.
+template <bool comprueba, bool avx2>
+[[gnu::always_inline]] inline char* formatea_una(char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y,
+                                                 std::size_t m, const Prestamo& prestamo) {
+    // Read before the stores, which the compiler must assume may change the template.
+    const std::size_t largo = plantilla.largo;
+    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a;
+    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantilla, cifras_y, m, prestamo);
+    assert(cifras_b >= 0);
+    copia_plantilla<avx2>(p, plantilla);
+    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
+    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    return p + largo;
+}
+
+// The lines from indices to fin, with leading digits of m digits and the first one's last
+// four at cuatro[cifras_y], 8 bytes further each line. Two lines a turn.
+template <bool comprueba, bool avx2>
+[[gnu::always_inline]] inline char* formatea_lineas(char* p, const uint16_t* indices, const uint16_t* fin,
+                                                    std::ptrdiff_t cifras_y, const Plantillas& plantillas,
+                                                    std::size_t m, const Prestamo& prestamo) {
+    const Plantilla* const de = plantillas.de;
+    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
+        p = formatea_una<comprueba, avx2>(p, de[indices[0]], cifras_y, m, prestamo);
+        p = formatea_una<comprueba, avx2>(p, de[indices[1]], cifras_y + 8, m, prestamo);
+    }
+    if (indices != fin) p = formatea_una<comprueba, avx2>(p, de[*indices], cifras_y, m, prestamo);
+    return p;
+}
+
+// The lines of a stretch, each built for its instruction set: while y's last four digits are
+// below the largest first addend (lines that may borrow) and past that (none does).
+using FormateaLineas = char* (*)(char*, const uint16_t*, const uint16_t*, std::ptrdiff_t, const Plantillas&,
+                                 std::size_t, const Prestamo&);
+
+struct Formateadores {
+    FormateaLineas con_prestamo;
+    FormateaLineas sin_prestamo;
+};
+
+template <bool comprueba>
+char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
+                               const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
+    return formatea_lineas<comprueba, false>(p, indices, fin, cifras_y, plantillas, m, prestamo);
+}
+
+#if defined(__x86_64__)
+template <bool comprueba>
+[[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
+                                                   std::ptrdiff_t cifras_y, const Plantillas& plantillas,
+                                                   std::size_t m, const Prestamo& prestamo) {
+    return formatea_lineas<comprueba, true>(p, indices, fin, cifras_y, plantillas, m, prestamo);
+}
+#endif
+
+Formateadores formateadores(Repertorio repertorio) {
+    assert(repertorio_disponible(repertorio));
+#if defined(__x86_64__)
+    if (repertorio == Repertorio::avx2) return {formatea_lineas_avx2<true>, formatea_lineas_avx2<false>};
+#endif
+    (void)repertorio;
+    return {formatea_lineas_portatil<true>, formatea_lineas_portatil<false>};
+}
+
 }  // namespace
 
-std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos, std::size_t cuantos) {
+std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos,
+                            Repertorio repertorio) {
+    assert(y0 >= 8 && y0 % 2 == 0 && (cuantos == 0 || y0 + 2 * (cuantos - 1) <= y_maximo));
     char* p = destino;
-    std::size_t i = 0;
-    // Below 10^4 there are no shared leading digits: general path.
-    for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) {
+    // The general path, for line i.
+    const auto formatea_general = [&](std::size_t i) {
         const uint64_t y = y0 + 2 * i;
-        assert(sumandos[i] < y);
-        p += formatea_linea(p, y, sumandos[i], y - sumandos[i]);
-    }
-    if (i == cuantos) return static_cast<std::size_t>(p - destino);
+        const uint32_t a = primos_busqueda[indices[i]];
+        assert(a < y);
+        p += formatea_linea(p, y, a, y - a);
+    };
+    std::size_t i = 0;
+    // Below 10^4 there are no shared leading digits.
+    for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) formatea_general(i);
 
-    uint64_t y = y0 + 2 * i;
-    Cifras alto = formatea_cifras(y / diez_mil);
-    auto bajo = static_cast<uint32_t>(y % diez_mil);
-    for (; i < cuantos; ++i, y += 2) {
-        const uint32_t a = sumandos[i];
-        if (a <= bajo && a < limite_medio) {
-            // The copies are of whole arrays; what they spill past the line is covered by
-            // the next line or the holgura.
-            assert(a % 2 == 1);  // first addends are odd primes
-            std::memcpy(p, alto.texto, sizeof alto.texto);
-            p += alto.largo;
-            formatea_cuatro_cifras(p, bajo);
-            std::memcpy(p + 4, medios.texto[a / 2], sizeof medios.texto[0]);
-            p += 4 + medios.largo[a / 2];
-            std::memcpy(p, alto.texto, sizeof alto.texto);
-            p += alto.largo;
-            formatea_cuatro_cifras(p, bajo - a);
-            p[4] = '\n';
-            p += 5;
-        } else {
-            // y - a borrows from the leading digits (or a is unusually large). a < y keeps
-            // the line within bytes_linea_hasta of the block's last number.
-            assert(a < y);
-            p += formatea_linea(p, y, a, y - a);
+    const Formateadores formatea = formateadores(repertorio);
+    Plantillas plantillas{};
+    // A stretch of lines with the same leading digits at a time.
+    while (i < cuantos) {
+        const uint64_t y = y0 + 2 * i;
+        const uint64_t alto = y / diez_mil;
+        const auto bajo = static_cast<uint32_t>(y % diez_mil);
+        const std::size_t fin = std::min<std::size_t>(cuantos, i + (diez_mil - bajo) / 2);
+        if (alto >= alto_maximo) {
+            for (; i < fin; ++i) formatea_general(i);
+            continue;
         }
-        bajo += 2;
-        if (bajo == diez_mil) {
-            bajo = 0;
-            alto = formatea_cifras((y + 2) / diez_mil);
-        }
+        const Alto cifras_alto = formatea_alto(alto);
+        const std::size_t m = cifras_alto.cifras;
+        prepara_plantillas(plantillas, cifras_alto);
+
+        // While y's last four digits are below the largest first addend, y - a may borrow
+        // from the leading digits: then its own leading digits are alto - 1, of as many
+        // digits as alto unless alto is a power of ten (or 1, when y - a has no leading
+        // digits at all), which the general path takes.
+        constexpr uint32_t bajo_sin_prestamo = primos_busqueda.back() + 1;
+        const std::size_t fin_prestamo =
+            bajo < bajo_sin_prestamo ? std::min<std::size_t>(fin, i + (bajo_sin_prestamo - bajo + 1) / 2) : i;
+        Prestamo prestamo{alto, alto >= 2 && cifras(alto - 1) == m, {}};
+        if (i < fin_prestamo && prestamo.con_plantilla) prestamo.cifras_menos = formatea_alto(alto - 1);
+        const auto cifras_y = static_cast<std::ptrdiff_t>(4 * bajo);
+        p = formatea.con_prestamo(p, indices + i, indices + fin_prestamo, cifras_y, plantillas, m, prestamo);
+        p = formatea.sin_prestamo(p, indices + fin_prestamo, indices + fin,
+                                  cifras_y + 8 * static_cast<std::ptrdiff_t>(fin_prestamo - i), plantillas, m, prestamo);
+        i = fin;
     }
     return static_cast<std::size_t>(p - destino);
 }

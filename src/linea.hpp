@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "repertorio.hpp"
+
 namespace primos {
 
 // Room that any one line needs: three numbers below 2^64 and the separators.
@@ -22,17 +24,21 @@ constexpr std::size_t cifras(uint64_t n) {
 // (The longest line listed up to 2^32 has 31: 1847133842 = 1861 + 1847131981.)
 constexpr std::size_t bytes_linea_hasta(uint64_t tope) { return 3 * cifras(tope) + 7; }
 
-// Bytes that formatea_bloque may overwrite past the end of its last line, with fixed-size
-// copies that the next line would have covered. What it leaves there means nothing.
-inline constexpr std::size_t holgura_bloque = 10;
+// Bytes that formatea_bloque may overwrite past the end of its last line: it copies each
+// line from a 32-byte template whole, and the shortest line copied so has 18 bytes
+// ("10010 = 3 + 10007\n"). What it leaves there means nothing.
+inline constexpr std::size_t holgura_bloque = 32 - 18;
 
 // Formats the line for y = a + b at destino and returns its length.
 std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
 
-// Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1), each with its first addend
-// sumandos[i], odd and below y, and the second addend y - sumandos[i]. destino has room for
+// Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1) (8 <= y0, the last one at
+// most y_maximo), each with its first addend a = primos_busqueda[indices[i]], below y, and
+// the second addend y - a. destino has room for
 // cuantos * bytes_linea_hasta(y0 + 2 * (cuantos - 1)) + holgura_bloque bytes. Returns the
 // number of bytes of the lines.
-std::size_t formatea_bloque(char* destino, uint64_t y0, const uint32_t* sumandos, std::size_t cuantos);
+// `repertorio` must be available on this processor; each gives the same bytes.
+std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos,
+                            Repertorio repertorio = repertorio_elegido());
 
 }  // namespace primos

@@ -31,7 +31,7 @@ namespace {
 struct Memoria {
     std::unique_ptr<uint64_t[]> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    std::unique_ptr<uint32_t[]> sumandos;  // one per line of a block, for each of `ranuras` blocks
+    std::unique_ptr<uint16_t[]> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
     std::unique_ptr<char[]> texto;         // a block's lines at their longest, and the holgura
 };
 
@@ -49,7 +49,7 @@ Memoria toma_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     Memoria memoria;
     memoria.ventana = std::make_unique_for_overwrite<uint64_t[]>(palabras_ventana(pares_por_bloque));
     memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    memoria.sumandos = std::make_unique_for_overwrite<uint32_t[]>(ranuras * lineas_max);
+    memoria.indices = std::make_unique_for_overwrite<uint16_t[]>(ranuras * lineas_max);
     memoria.texto = std::make_unique_for_overwrite<char[]>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
     return memoria;
 }
@@ -76,7 +76,6 @@ struct Reparto {
     std::size_t ranuras;                // blocks each thread may search ahead of the one in its text
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread whose turn it is
-    const std::vector<uint32_t>* primos_margen;  // from primos_busqueda()
     Dormida* esperas;                    // one per thread
     std::mutex cerrojo{};
     // Thread i starts with block i; the blocks after those go to whichever thread asks first.
@@ -183,7 +182,7 @@ struct Curso {
 void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     const std::size_t lineas_ranura = lineas_por_bloque(reparto.primero, reparto.ultimo);
     const auto ranura = [&](uint64_t k) {
-        return memoria.sumandos.get() + (k % reparto.ranuras) * lineas_ranura;
+        return memoria.indices.get() + (k % reparto.ranuras) * lineas_ranura;
     };
     char* const texto = memoria.texto.get();
     Curso curso;
@@ -257,7 +256,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             assert(desde % 64 == 0);
             // The window of the number y0 + 2 * desde starts desde bits further on.
             busca_sumandos(memoria.ventana.get() + desde / 64, inicio_de(reparto, bloque) + 2 * desde,
-                           hasta - desde, *reparto.primos_margen, ranura(k) + desde);
+                           hasta - desde, ranura(k) + desde);
             curso.buscadas = hasta;
             if (hasta == lineas) {
                 curso.buscando++;
@@ -306,7 +305,6 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
 
     // Memory for as many threads as the system allows, before anything is written: with
     // none, the listing stops here. Nothing after this block allocates.
-    std::vector<uint32_t> primos_margen;
     std::vector<Tarea> tareas;
     std::vector<Memoria> memorias;
     std::unique_ptr<Dormida[]> esperas;
@@ -316,7 +314,6 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         const ReservaParaExcepcion reserva;
         if (!reserva.tomada()) return {Causa::memoria};
         try {
-            primos_margen = primos_busqueda();
             esperas = std::make_unique<Dormida[]>(hilos);
             tareas.reserve(hilos - 1);
             memorias.reserve(hilos);
@@ -331,7 +328,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, &primos_margen, esperas.get()};
+    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, esperas.get()};
     // The tasks fit the room reserved above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
@@ -345,7 +342,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         // memory still untouched.
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, &primos_margen, esperas.get()};
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, esperas.get()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

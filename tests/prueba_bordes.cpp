@@ -1,7 +1,8 @@
 // Listings that end just before, on and just after a block edge, with 1 to 4 threads, in
 // memory and through the whole program, against a listing from a plain sieve: a block lost,
 // a line lost at the end, or a window slid to the wrong place shows up here. Also the
-// threads running ahead of a slow writer, and a write that fails while they are ahead.
+// threads running ahead of a slow writer, a write that fails while they are ahead, and
+// listings where y gains a digit at and near a block edge, on each instruction set.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -14,11 +15,15 @@
 #include <tuple>
 #include <vector>
 
+#include "busqueda.hpp"
 #include "casos_proceso.hpp"
+#include "criba.hpp"
+#include "linea.hpp"
 #include "listado.hpp"
 #include "plazo.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
+#include "repertorios.hpp"
 
 namespace {
 
@@ -214,6 +219,98 @@ INSTANTIATE_TEST_SUITE_P(Tabla, FalloConHilosPorDelante, testing::ValuesIn(fallo
     return std::to_string(info.param.hilos) + "hilos_falla" + std::to_string(info.param.fallo_en) +
            (info.param.lento ? "_lento" : "");
 });
+
+// Listings near the places where the formatter changes its templates, each at a block edge
+// (the first or the last number of a block) and inside a block: y passing 10^5 to 10^9, and
+// the end at 2^32. Two blocks and a line in part of a third; the reference sieves only the
+// numbers these look at.
+struct Cifras {
+    uint64_t primero;
+    const char* motivo;
+};
+
+void PrintTo(const Cifras& caso, std::ostream* os) { *os << "from " << caso.primero << ": " << caso.motivo; }
+
+std::vector<Cifras> cambios_de_cifras() {
+    std::vector<Cifras> lista;
+    for (uint64_t potencia = 100000; potencia <= 1000000000; potencia *= 10) {
+        lista.push_back({potencia - 2 * bloque, "10^k opens the second block"});
+        lista.push_back({potencia - 2 * bloque + 2, "10^k closes the first block"});
+        lista.push_back({potencia - 2 * 1000, "10^k inside the first block"});
+    }
+    lista.push_back({4294967296 - 2 * (2 * bloque + 99), "the last block ends at 2^32"});
+    return lista;
+}
+
+uint64_t ultimo_de(uint64_t primero) { return std::min<uint64_t>(primero + 2 * (2 * bloque + 99), 4294967296); }
+
+const std::string& referencia_lejos(uint64_t primero) {
+    static std::map<uint64_t, std::string> hechas;
+    auto [donde, nueva] = hechas.try_emplace(primero);
+    if (nueva) donde->second = referencia::listado_tramo(primero, ultimo_de(primero));
+    return donde->second;
+}
+
+// The listing made from the engine's parts on one instruction set, as one listing thread
+// makes it: the window slides a block at a time, then the search and the formatter.
+std::string lista_con_repertorio(uint64_t primero, uint64_t ultimo, primos::Repertorio repertorio) {
+    constexpr std::size_t palabras_bloque = bloque / 64;
+    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(primero) - primos::margen + 1, ultimo);
+    std::vector<uint64_t> ventana(primos::palabras_ventana(bloque));
+    primos::criba_tramo(criba, ventana.data(), primos::palabras_margen);
+    std::vector<uint16_t> indices(bloque);
+    std::vector<char> texto(bloque * primos::bytes_linea_hasta(ultimo) + primos::holgura_bloque);
+    std::string listado;
+    for (uint64_t y0 = primero; y0 <= ultimo; y0 += 2 * bloque) {
+        primos::criba_tramo(criba, ventana.data() + primos::palabras_margen, palabras_bloque);
+        const auto cuantos = static_cast<std::size_t>(std::min<uint64_t>(bloque, (ultimo - y0) / 2 + 1));
+        primos::busca_sumandos(ventana.data(), y0, cuantos, indices.data(), repertorio);
+        listado.append(texto.data(), primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, repertorio));
+        std::copy_n(ventana.data() + palabras_bloque, primos::palabras_margen, ventana.data());
+    }
+    return listado;
+}
+
+class CambioDeCifras : public testing::TestWithParam<std::tuple<Cifras, primos::Repertorio>> {};
+
+TEST_P(CambioDeCifras, ConCadaRepertorio) {
+    const auto [caso, repertorio] = GetParam();
+    PRUEBA_SALTA_SI_FALTA(repertorio);
+    const std::string texto = lista_con_repertorio(caso.primero, ultimo_de(caso.primero), repertorio);
+    const std::string& esperado = referencia_lejos(caso.primero);
+    EXPECT_EQ(ultima_linea(texto), ultima_linea(esperado));
+    EXPECT_TRUE(texto == esperado) << "the whole text differs from the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, CambioDeCifras,
+                         testing::Combine(testing::ValuesIn(cambios_de_cifras()), prueba::todos_los_repertorios),
+                         [](const auto& info) {
+                             return "desde" + std::to_string(std::get<0>(info.param).primero) + "_" +
+                                    prueba::nombre_repertorio(std::get<1>(info.param));
+                         });
+
+// The same places through the listing itself, with the instruction set it picks, on one
+// thread and on three.
+class CambioDeCifrasEnElListado : public testing::TestWithParam<std::tuple<Cifras, unsigned>> {};
+
+TEST_P(CambioDeCifrasEnElListado, IgualQueLaReferencia) {
+    const auto [caso, hilos] = GetParam();
+    std::string texto;
+    primos::Salida salida = primos::salida_en_memoria(texto);
+    prueba::con_plazo(60, "lista_pares near a change of digits", [&] {
+        primos::lista_pares(caso.primero, ultimo_de(caso.primero), salida, hilos);
+    });
+    const std::string& esperado = referencia_lejos(caso.primero);
+    EXPECT_EQ(ultima_linea(texto), ultima_linea(esperado));
+    EXPECT_TRUE(texto == esperado) << "the whole text differs from the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, CambioDeCifrasEnElListado,
+                         testing::Combine(testing::ValuesIn(cambios_de_cifras()), testing::Values(1u, 3u)),
+                         [](const auto& info) {
+                             return "desde" + std::to_string(std::get<0>(info.param).primero) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "hilos";
+                         });
 
 // The whole program with its standard output in a pipe. With one processor in its affinity
 // mask it lists on one thread; with all of them, on one per processor (at most 4).

@@ -1,9 +1,13 @@
 // The fast listing against the original brute-force search, line by line, for every even
-// number up to 6002, and the one-number search against both.
+// number up to 6002, and the one-number search against both; the block search on each
+// instruction set, on sieved and made-up windows.
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "busqueda.hpp"
@@ -14,6 +18,7 @@
 #include "plataforma.hpp"
 #include "plazo.hpp"
 #include "referencia.hpp"
+#include "repertorios.hpp"
 
 namespace {
 
@@ -168,20 +173,84 @@ TEST(Listado, TrasUnaEscrituraFallidaNingunHiloEscribe) {
     }
 }
 
-TEST(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
+// The first addends the block search gives for a window, on one instruction set.
+std::vector<uint64_t> sumandos_de(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
+                                  primos::Repertorio repertorio) {
+    std::vector<uint16_t> indices(cuantos, 0xFFFF);
+    primos::busca_sumandos(bits, y0, cuantos, indices.data(), repertorio);
+    std::vector<uint64_t> sumandos(cuantos);
+    for (std::size_t i = 0; i < cuantos; ++i) {
+        EXPECT_LT(indices[i], primos::cuantos_primos_busqueda) << "index of y = " << y0 + 2 * i;
+        sumandos[i] = primos::primos_busqueda[std::min<std::size_t>(indices[i], primos::cuantos_primos_busqueda - 1)];
+    }
+    return sumandos;
+}
+
+class BuscaSumandos : public testing::TestWithParam<primos::Repertorio> {};
+
+TEST_P(BuscaSumandos, SinPrimosEnLaVentanaRecurreALaDivision) {
+    const primos::Repertorio repertorio = GetParam();
+    PRUEBA_SALTA_SI_FALTA(repertorio);
     // A window that claims no odd number is prime: every number must fall back to trial
-    // division and still get its true first addend.
+    // division and still get its true first addend. 300 numbers: whole vectors, a word
+    // alone and a word in part.
     const uint64_t y0 = 1000000;
-    const std::size_t cuantos = 100;
+    const std::size_t cuantos = 300;
     std::vector<uint64_t> vacia(primos::palabras_ventana(cuantos), 0);
-    std::vector<uint32_t> sumandos(cuantos);
-    primos::busca_sumandos(vacia.data(), y0, cuantos, primos::primos_busqueda(), sumandos.data());
+    const std::vector<uint64_t> sumandos = sumandos_de(vacia.data(), y0, cuantos, repertorio);
     for (std::size_t i = 0; i < cuantos; ++i) {
         const uint64_t y = y0 + 2 * i;
         ASSERT_EQ(sumandos[i], primos::primer_sumando(y)) << y;
         ASSERT_TRUE(referencia::es_primo_mr(sumandos[i]) && referencia::es_primo_mr(y - sumandos[i]));
     }
 }
+
+// Windows of made-up bits, sparse enough that numbers reach every group of primes, the ones
+// past the first 256 and trial division: the search must give, for each number, the first
+// prime of its list whose bit is set, and the trial division's addend where none is.
+TEST_P(BuscaSumandos, VentanasInventadas) {
+    const primos::Repertorio repertorio = GetParam();
+    PRUEBA_SALTA_SI_FALTA(repertorio);
+    std::mt19937_64 azar(31);
+    const uint64_t y0 = 2000000;
+    const std::size_t cuantos = 64 * 9 + 17;
+    std::vector<uint64_t> bits(primos::palabras_ventana(cuantos));
+    // One bit in 2^densidad set, for densidad from 1 (half of them) to 12.
+    for (unsigned densidad = 1; densidad <= 12; ++densidad) {
+        for (uint64_t& palabra : bits) {
+            palabra = ~uint64_t{0};
+            for (unsigned d = 0; d < densidad; ++d) palabra &= azar();
+        }
+        const std::vector<uint64_t> sumandos = sumandos_de(bits.data(), y0, cuantos, repertorio);
+        std::size_t mas_alla = 0, por_division = 0;
+        for (std::size_t i = 0; i < cuantos; ++i) {
+            const uint64_t y = y0 + 2 * i;
+            uint64_t esperado = 0;
+            for (std::size_t k = 0; k < primos::cuantos_primos_busqueda && esperado == 0; ++k) {
+                // y - p is bit (y - p - (y0 - margen + 1)) / 2 of the window.
+                const uint64_t bit = (y - primos::primos_busqueda[k] - (y0 - primos::margen + 1)) / 2;
+                if ((bits[bit / 64] >> (bit % 64)) & 1) {
+                    esperado = primos::primos_busqueda[k];
+                    mas_alla += k >= 256;
+                }
+            }
+            if (esperado == 0) {
+                esperado = primos::primer_sumando(y);
+                ++por_division;
+            }
+            ASSERT_EQ(sumandos[i], esperado) << "y = " << y << ", one bit in 2^" << densidad;
+        }
+        if (densidad == 8) {
+            EXPECT_GT(mas_alla, 0u) << "some numbers need the primes past the first 256";
+        }
+        if (densidad == 12) {
+            EXPECT_GT(por_division, 0u) << "some numbers need trial division";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Repertorios, BuscaSumandos, prueba::todos_los_repertorios,
+                         [](const auto& info) { return prueba::nombre_repertorio(info.param); });
 
 // A window exactly as long as the search's header says, ending at an inaccessible page: a
 // search that reads past it crashes the test.
@@ -192,29 +261,37 @@ struct Ventana {
 
 void PrintTo(const Ventana& v, std::ostream* os) { *os << v.cuantos << " numbers from " << v.y0; }
 
-class VentanaJusta : public testing::TestWithParam<Ventana> {};
+class VentanaJusta : public testing::TestWithParam<std::tuple<Ventana, primos::Repertorio>> {};
 
 TEST_P(VentanaJusta, NoLeeMasAllaYAcierta) {
-    const Ventana v = GetParam();
+    const auto [v, repertorio] = GetParam();
+    PRUEBA_SALTA_SI_FALTA(repertorio);
     const std::size_t palabras = primos::palabras_ventana(v.cuantos);
     const std::shared_ptr<uint64_t> bits = prueba::con_guarda<uint64_t>(palabras);
     primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(v.y0) - primos::margen + 1,
                                                 v.y0 + 2 * v.cuantos);
     primos::criba_tramo(criba, bits.get(), palabras);
-    std::vector<uint32_t> sumandos(v.cuantos);
-    primos::busca_sumandos(bits.get(), v.y0, v.cuantos, primos::primos_busqueda(), sumandos.data());
+    const std::vector<uint64_t> sumandos = sumandos_de(bits.get(), v.y0, v.cuantos, repertorio);
     for (std::size_t i = 0; i < v.cuantos; ++i)
         ASSERT_EQ(sumandos[i], primos::primer_sumando(v.y0 + 2 * i)) << v.y0 + 2 * i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabla, VentanaJusta,
-                         testing::Values(Ventana{1000000, 1}, Ventana{1000000, 63}, Ventana{1000000, 64},
-                                         Ventana{1000000, 65}, Ventana{1000000, 100},
-                                         Ventana{1000000, primos::pares_por_bloque},
-                                         Ventana{4294967296 - 2 * 99, 100}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.cuantos) + "desde" + std::to_string(info.param.y0);
-                         });
+// Counts of whole vectors of two and four words, with a word alone and a word in part after.
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, VentanaJusta,
+    testing::Combine(testing::Values(Ventana{1000000, 1}, Ventana{1000000, 63}, Ventana{1000000, 64},
+                                     Ventana{1000000, 65}, Ventana{1000000, 100}, Ventana{1000000, 127},
+                                     Ventana{1000000, 128}, Ventana{1000000, 129}, Ventana{1000000, 192},
+                                     Ventana{1000000, 255}, Ventana{1000000, 256}, Ventana{1000000, 257},
+                                     Ventana{1000000, 320}, Ventana{1000000, 448}, Ventana{1000000, 500},
+                                     Ventana{1000000, primos::pares_por_bloque},
+                                     Ventana{4294967296 - 2 * 99, 100}, Ventana{4294967296 - 2 * 299, 300}),
+                     prueba::todos_los_repertorios),
+    [](const auto& info) {
+        const Ventana v = std::get<0>(info.param);
+        return std::to_string(v.cuantos) + "desde" + std::to_string(v.y0) + "_" +
+               prueba::nombre_repertorio(std::get<1>(info.param));
+    });
 
 TEST(Listado, HilosPorDefectoSegunLosProcesadores) {
     // One thread a processor, at least one (a platform that cannot tell says 0), at most 4.

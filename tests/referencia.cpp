@@ -3,6 +3,7 @@
 // knowing primes that share no code with the program's sieve.
 #include "referencia.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace referencia {
@@ -61,6 +62,30 @@ std::string listado_criba(uint64_t primero, uint64_t ultimo) {
     for (uint64_t y = primero; y <= ultimo; y += 2) {
         uint64_t p = 3;
         while (!primo[p] || !primo[y - p]) p += 2;
+        texto += std::to_string(y) + " = " + std::to_string(p) + " + " + std::to_string(y - p) + "\n";
+    }
+    return texto;
+}
+
+std::string listado_tramo(uint64_t primero, uint64_t ultimo) {
+    uint64_t raiz = 1;
+    while ((raiz + 1) * (raiz + 1) <= ultimo) ++raiz;
+    std::vector<bool> pequeno(raiz + 1, true);
+    for (uint64_t n = 2; n * n <= raiz; ++n)
+        if (pequeno[n])
+            for (uint64_t m = n * n; m <= raiz; m += n) pequeno[m] = false;
+    const uint64_t base = primero > 4096 ? primero - 4096 : 0;
+    std::vector<bool> primo(ultimo - base + 1, true);
+    for (uint64_t n = base; n < 2 && n <= ultimo; ++n) primo[n - base] = false;
+    for (uint64_t d = 2; d <= raiz; ++d) {
+        if (!pequeno[d]) continue;
+        for (uint64_t m = std::max(d * d, (base + d - 1) / d * d); m <= ultimo; m += d) primo[m - base] = false;
+    }
+    const auto es_primo = [&](uint64_t n) { return n >= base ? primo[n - base] : es_primo_mr(n); };
+    std::string texto;
+    for (uint64_t y = primero; y <= ultimo; y += 2) {
+        uint64_t p = 3;
+        while (!es_primo_mr(p) || !es_primo(y - p)) p += 2;
         texto += std::to_string(y) + " = " + std::to_string(p) + " + " + std::to_string(y - p) + "\n";
     }
     return texto;

@@ -11,24 +11,32 @@ def escribe(carpeta, nombre, datos):
         f.write(datos)
 
 
-# fuzz_formato: y0 index (u32: y0 = 8 + 2i), line count - 1 (u16), then per line a kind
-# (u8: even, an addend 2 * (v mod 5000) + 1) and a value v (u32).
-def formato(y0, lineas):
-    datos = struct.pack('<IH', (y0 - 8) // 2, len(lineas) - 1)
-    for clase, valor in lineas:
-        datos += struct.pack('<BI', clase, valor)
+# fuzz_formato: instruction set (u8: odd, AVX2), y0 index (u32: y0 = 8 + 2i), line count - 1
+# (u16), then per line a value v (u16): top bit set, index v mod 304; else v mod 16.
+def formato(repertorio, y0, cuantos, indices):
+    datos = struct.pack('<BIH', repertorio, (y0 - 8) // 2, cuantos - 1)
+    for k in indices:
+        datos += struct.pack('<H', k if k < 16 else 0x8000 + (k - 0x8000 % 304) % 304)
     return datos
 
 
+# The index of each prime in the block search's list (the odd primes 3 to 2011).
+LISTA = [p for p in range(3, 2012, 2) if all(p % d for d in range(3, int(p ** 0.5) + 1, 2))]
+assert len(LISTA) == 304
+I = {p: i for i, p in enumerate(LISTA)}
+
 S = 'semillas_formato'
-escribe(S, 'pequenos', formato(8, [(0, 1), (0, 1), (0, 2), (0, 1), (0, 2), (0, 3), (0, 1), (0, 2)]))
-escribe(S, 'cruza_1e4', formato(9994, [(0, 1), (0, 2), (0, 3), (0, 1), (0, 5), (0, 6)]))
-escribe(S, 'cruza_1e5', formato(99994, [(0, 3), (0, 5), (0, 6), (0, 1), (0, 1), (0, 1)]))
-escribe(S, 'presta', formato(100002, [(0, 1), (0, 1), (0, 2), (0, 3)]))
-escribe(S, 'alto_de_una_cifra', formato(10010, [(0, 1), (0, 2), (0, 3), (0, 1)]))
-escribe(S, 'mayor_sumando', formato(1847133842, [(0, 930), (0, 930), (0, 1), (0, 999)]))
-escribe(S, 'hasta_2a32', formato(4294967290, [(0, 3), (0, 1), (0, 8), (0, 2)]))
-escribe(S, 'diez_cifras', formato(4294967290, [(1, 2147483641), (1, 1073741823), (1, 500000000), (0, 1)]))
+for r, nombre in ((0, 'portatil'), (1, 'avx2')):
+    escribe(S, 'pequenos_' + nombre, formato(r, 8, 8, [I[a] for a in (3, 3, 5, 3, 5, 7, 3, 5)]))
+    escribe(S, 'cruza_1e4_' + nombre, formato(r, 9994, 6, [I[a] for a in (3, 5, 7, 3, 11, 13)]))
+    escribe(S, 'cruza_1e5_' + nombre, formato(r, 99994, 6, [I[a] for a in (7, 11, 13, 3, 3, 3)]))
+    escribe(S, 'cruza_1e7_' + nombre, formato(r, 9999990, 12, [I[a] for a in (3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19, 3)]))
+    escribe(S, 'presta_' + nombre, formato(r, 100002, 4, [I[a] for a in (3, 3, 5, 7)]))
+    escribe(S, 'presta_con_plantilla_' + nombre, formato(r, 123459994, 6, [I[a] for a in (3, 1861, 5, 997, 1861, 3)]))
+    escribe(S, 'mayor_sumando_' + nombre, formato(r, 123452008, 4, [303, 303, 303, 303]))
+    escribe(S, 'alto_de_una_cifra_' + nombre, formato(r, 10010, 4, [I[a] for a in (3, 5, 7, 3)]))
+    escribe(S, 'hasta_2a32_' + nombre, formato(r, 4294967296 - 2 * 303, 304, list(range(304))))
+    escribe(S, 'refresco_' + nombre, formato(r, 123449000, 6000, [0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233]))
 
 
 # fuzz_criba: start index (u32: inicio = -4095 + 2i), reach (u32), then steps: kind (u8: bit 0
@@ -54,6 +62,28 @@ escribe(S, 'segmentos_largos', criba(-4095, 1 << 27, [(2, 512), (2, 1099), (2, 1
                                                       (1, 3000), (2, 600), (1, 4095), (2, 100)]))
 # The square of 65521, the largest base prime below 2^16, just past a word and a round.
 escribe(S, 'cuadrado_de_65521', criba(4293001441 - 2 * 64 * 512 - 2 * 63, 1 << 27, [(2, 600), (0, 63), (2, 1099)]))
+
+
+# fuzz_busqueda: instruction set (u8: odd, AVX2), kind (u8: odd, a made-up window), y0 index
+# (u32), count - 1 (u16), then for a made-up window the density (u8, 1 + v mod 12), a seed
+# (u64) and words XOR-ed into the window (u64 each).
+def busqueda(repertorio, inventada, y0, cuantos, densidad=1, semilla=0, palabras=()):
+    datos = struct.pack('<BBIH', repertorio, 1 if inventada else 0, (y0 - 8) // 2, cuantos - 1)
+    if inventada:
+        datos += struct.pack('<BQ', densidad - 1, semilla)
+        for palabra in palabras:
+            datos += struct.pack('<Q', palabra)
+    return datos
+
+
+S = 'semillas_busqueda'
+for r, nombre in ((0, 'portatil'), (1, 'avx2')):
+    escribe(S, 'desde_8_' + nombre, busqueda(r, False, 8, 1100))
+    escribe(S, 'palabras_sueltas_' + nombre, busqueda(r, False, 1000000, 64 * 7 + 5))
+    escribe(S, 'hasta_2a32_' + nombre, busqueda(r, False, 4294967296 - 2 * 299, 300))
+    escribe(S, 'mas_alla_de_256_' + nombre, busqueda(r, True, 2000000, 300, 8, 31))
+    escribe(S, 'por_division_' + nombre, busqueda(r, True, 3000000, 200, 12, 5))
+    escribe(S, 'escasa_' + nombre, busqueda(r, True, 1000000, 129, 12, 0))
 
 
 # fuzz_listado: kind (u8: bit 0, anywhere up to 2^32 rather than a start below 2^20; bit 1,

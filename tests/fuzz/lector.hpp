@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "repertorio.hpp"
+
 namespace fuzz {
 
 struct Lector {
@@ -31,6 +33,14 @@ inline uint64_t toma_entre(Lector& lector, std::size_t bytes, uint64_t desde, ui
     const uint64_t valor = toma(lector, bytes);
     const uint64_t ancho = hasta - desde;
     return ancho == UINT64_MAX ? valor : desde + valor % (ancho + 1);
+}
+
+// The instruction set a field of 1 byte asks for: odd, AVX2 where this processor has it;
+// otherwise, and even, the portable code.
+inline primos::Repertorio toma_repertorio(Lector& lector) {
+    const bool avx2 = toma(lector, 1) % 2 == 1;
+    return avx2 && primos::repertorio_disponible(primos::Repertorio::avx2) ? primos::Repertorio::avx2
+                                                                            : primos::Repertorio::portatil;
 }
 
 inline void comprueba(bool condicion, const char* que) {

@@ -1,0 +1,25 @@
+// Which instruction set the engine's fast paths use: asked of the processor (through the
+// compiler's cpuid support) each time, which costs a load and a test.
+#include "repertorio.hpp"
+
+namespace primos {
+
+bool repertorio_disponible(Repertorio repertorio) {
+    switch (repertorio) {
+        case Repertorio::portatil:
+            return true;
+        case Repertorio::avx2:
+#if defined(__x86_64__)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+Repertorio repertorio_elegido() {
+    return repertorio_disponible(Repertorio::avx2) ? Repertorio::avx2 : Repertorio::portatil;
+}
+
+}  // namespace primos
