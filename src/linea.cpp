@@ -85,7 +85,7 @@ struct alignas(64) Plantilla {
     int32_t menos_cuatro_a;
     uint32_t largo;
 };
-static_assert(2 * cifras(alto_maximo - 1) + 4 + 10 + 4 + 1 <= bytes_plantilla);
+static_assert(2 * cuenta_cifras(alto_maximo - 1) + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
 static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
@@ -284,7 +284,7 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
         constexpr uint32_t bajo_sin_prestamo = primos_busqueda.back() + 1;
         const std::size_t fin_prestamo =
             bajo < bajo_sin_prestamo ? std::min<std::size_t>(fin, i + (bajo_sin_prestamo - bajo + 1) / 2) : i;
-        Prestamo prestamo{alto, alto >= 2 && cifras(alto - 1) == m, {}};
+        Prestamo prestamo{alto, alto >= 2 && cuenta_cifras(alto - 1) == m, {}};
         if (i < fin_prestamo && prestamo.con_plantilla) prestamo.cifras_menos = formatea_alto(alto - 1);
         const auto cifras_y = static_cast<std::ptrdiff_t>(4 * bajo);
         p = formatea.con_prestamo(p, indices + i, indices + fin_prestamo, cifras_y, plantillas, m, prestamo);

@@ -13,7 +13,7 @@ namespace primos {
 inline constexpr std::size_t bytes_max_linea = 3 * 20 + 7;
 
 // Decimal digits of n.
-constexpr std::size_t cifras(uint64_t n) {
+constexpr std::size_t cuenta_cifras(uint64_t n) {
     std::size_t c = 1;
     for (; n >= 10; n /= 10) ++c;
     return c;
@@ -22,7 +22,7 @@ constexpr std::size_t cifras(uint64_t n) {
 // The longest line for an even y <= tope. a and b = y - a are below y, so no number of the
 // line has more digits than tope, whatever the first addend: 37 bytes for tope = 2^32.
 // (The longest line listed up to 2^32 has 31: 1847133842 = 1861 + 1847131981.)
-constexpr std::size_t bytes_linea_hasta(uint64_t tope) { return 3 * cifras(tope) + 7; }
+constexpr std::size_t bytes_linea_hasta(uint64_t tope) { return 3 * cuenta_cifras(tope) + 7; }
 
 // Bytes that formatea_bloque may overwrite past the end of its last line: it copies each
 // line from a 32-byte template whole, and the shortest line copied so has 18 bytes

@@ -224,15 +224,15 @@ INSTANTIATE_TEST_SUITE_P(Tabla, FalloConHilosPorDelante, testing::ValuesIn(fallo
 // (the first or the last number of a block) and inside a block: y passing 10^5 to 10^9, and
 // the end at 2^32. Two blocks and a line in part of a third; the reference sieves only the
 // numbers these look at.
-struct Cifras {
+struct CasoDeCifras {
     uint64_t primero;
     const char* motivo;
 };
 
-void PrintTo(const Cifras& caso, std::ostream* os) { *os << "from " << caso.primero << ": " << caso.motivo; }
+void PrintTo(const CasoDeCifras& caso, std::ostream* os) { *os << "from " << caso.primero << ": " << caso.motivo; }
 
-std::vector<Cifras> cambios_de_cifras() {
-    std::vector<Cifras> lista;
+std::vector<CasoDeCifras> cambios_de_cifras() {
+    std::vector<CasoDeCifras> lista;
     for (uint64_t potencia = 100000; potencia <= 1000000000; potencia *= 10) {
         lista.push_back({potencia - 2 * bloque, "10^k opens the second block"});
         lista.push_back({potencia - 2 * bloque + 2, "10^k closes the first block"});
@@ -271,7 +271,7 @@ std::string lista_con_repertorio(uint64_t primero, uint64_t ultimo, primos::Repe
     return listado;
 }
 
-class CambioDeCifras : public testing::TestWithParam<std::tuple<Cifras, primos::Repertorio>> {};
+class CambioDeCifras : public testing::TestWithParam<std::tuple<CasoDeCifras, primos::Repertorio>> {};
 
 TEST_P(CambioDeCifras, ConCadaRepertorio) {
     const auto [caso, repertorio] = GetParam();
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Tabla, CambioDeCifras,
 
 // The same places through the listing itself, with the instruction set it picks, on one
 // thread and on three.
-class CambioDeCifrasEnElListado : public testing::TestWithParam<std::tuple<Cifras, unsigned>> {};
+class CambioDeCifrasEnElListado : public testing::TestWithParam<std::tuple<CasoDeCifras, unsigned>> {};
 
 TEST_P(CambioDeCifrasEnElListado, IgualQueLaReferencia) {
     const auto [caso, hilos] = GetParam();
