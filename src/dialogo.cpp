@@ -26,9 +26,14 @@ Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance, unsigned hi
 Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned hilos) {
     // The prompt goes out in its own write, before the read waits for the count.
     if (!vuelca(salida, "Numero de resultados: ")) return escritura_fallida(salida);
-    // The stream keeps no buffer or memory of its own: the lector holds the bytes.
-    std::istream entrada(&lector);
-    const int32_t cuenta = lee_cuenta(entrada);
+    // The stream keeps no buffer or memory of its own: the lector holds the bytes. It ends
+    // with the read, before the listing: nothing of it is left to run later, when the
+    // process may have no descriptor to spare (the sanitizers' checks of its destructor
+    // need one).
+    const int32_t cuenta = [&] {
+        std::istream entrada(&lector);
+        return lee_cuenta(entrada);
+    }();
     if (lector.error != 0) return {Causa::lectura, lector.error};
     return lista_resultados(cuenta, salida, avance, hilos);
 }
