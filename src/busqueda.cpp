@@ -263,7 +263,7 @@ void busca_portatil(const uint64_t* bits, uint64_t y0, std::size_t cuantos, uint
 }  // namespace
 
 void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos, uint16_t* indices,
-                    Repertorio repertorio) {
+                    [[maybe_unused]] Repertorio repertorio) {
     assert(y0 >= 8 && y0 % 2 == 0 && (cuantos == 0 || y0 + 2 * (cuantos - 1) <= y_maximo));
     assert(repertorio_disponible(repertorio));
 #if defined(__x86_64__)

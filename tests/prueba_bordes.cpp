@@ -70,7 +70,7 @@ constexpr uint64_t bloques_anillo = 4 * (primos::ranuras_sumandos + 1) + 1;
 std::vector<Borde> bordes() {
     std::vector<Borde> lista;
     for (uint64_t primero : {uint64_t{8}, uint64_t{1000000}})
-        for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, 2 * primos::ranuras_sumandos + 2, bloques_anillo})
+        for (uint64_t k : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{2 * primos::ranuras_sumandos + 2}, bloques_anillo})
             for (uint64_t lineas : {k * bloque - 1, k * bloque, k * bloque + 1}) lista.push_back({primero, lineas});
     return lista;
 }
