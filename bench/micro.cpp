@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,16 @@ void en_dos_puntos_y_repertorios(benchmark::internal::Benchmark* b) {
 // The sieve also just below 2^32, where the base primes reach 65536.
 void en_tres_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3000000000)->Arg(4200000000); }
 
+// A stream whose memory the system refuses leaves nothing to measure.
+void prepara_o_aborta(primos::Criba& criba, int64_t inicio, uint64_t maximo) {
+    if (!primos::prepara_criba(criba, inicio, maximo)) std::abort();
+}
+
 // Base primes as for a listing that ends at 2 * y0 (at most 2^32).
 primos::Criba criba_en(uint64_t y0) {
-    return primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, std::min<uint64_t>(2 * y0, 4294967296));
+    primos::Criba criba;
+    prepara_o_aborta(criba, static_cast<int64_t>(y0) - primos::margen + 1, std::min<uint64_t>(2 * y0, 4294967296));
+    return criba;
 }
 
 // Block after block, as one thread lists.
@@ -70,7 +78,8 @@ BENCHMARK(criba_y_salto)->Apply(en_tres_puntos);
 // The sieved window of the block at y0.
 std::vector<uint64_t> prepara_ventana(uint64_t y0) {
     std::vector<uint64_t> ventana(primos::palabras_ventana(cuantos));
-    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
+    primos::Criba criba;
+    prepara_o_aborta(criba, static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
     primos::criba_tramo(criba, ventana.data(), ventana.size());
     return ventana;
 }

@@ -16,18 +16,6 @@
 
 namespace primos {
 
-std::vector<uint32_t> primos_impares_hasta(uint32_t limite) {
-    std::vector<uint32_t> resultado;
-    if (limite < 3) return resultado;
-    std::vector<bool> compuesto(limite + 1, false);
-    for (uint64_t n = 3; n <= limite; n += 2) {
-        if (compuesto[n]) continue;
-        resultado.push_back(static_cast<uint32_t>(n));
-        for (uint64_t m = n * n; m <= limite; m += 2 * n) compuesto[m] = true;
-    }
-    return resultado;
-}
-
 namespace {
 
 // The patterns are ANDed in slices of at most this many bytes; a pattern's table runs on this
@@ -119,6 +107,47 @@ uint32_t raiz_entera(uint64_t n) {
     return static_cast<uint32_t>(r);
 }
 
+// The base primes of a stream are at most the square root of its largest maximo, 2^33; they
+// are sieved on the stack, the odd numbers 1 to raiz_mayor a bit each (5.8 KB).
+constexpr uint32_t raiz_mayor = 92681;
+static_assert(uint64_t{raiz_mayor} * raiz_mayor <= uint64_t{1} << 33 &&
+              uint64_t{raiz_mayor + 1} * (raiz_mayor + 1) > uint64_t{1} << 33);
+constexpr std::size_t palabras_base = raiz_mayor / 2 / 64 + 1;
+
+// Bit i of bits[0, palabras) is set when 2i + 1 is a base prime that crosses off.
+struct PrimosBase {
+    std::array<uint64_t, palabras_base> bits;
+    std::size_t palabras;
+};
+
+// The primes p with primo_del_patron_mayor < p <= limite, limite <= raiz_mayor: a plain
+// sieve of the odd numbers.
+void primos_base(PrimosBase& base, uint32_t limite) {
+    assert(limite <= raiz_mayor);
+    const std::size_t impares = (std::size_t{limite} + 1) / 2;  // 1, 3, ..., up to limite
+    base.palabras = impares / 64 + 1;
+    for (std::size_t w = 0; w < base.palabras; ++w) base.bits[w] = ~uint64_t{0};
+    base.bits[impares / 64] = (uint64_t{1} << (impares % 64)) - 1;
+    const auto quita = [&base](uint32_t impar) {
+        base.bits[impar / 128] &= ~(uint64_t{1} << (impar / 2 % 64));
+    };
+    for (uint32_t d = 3; d * d <= limite; d += 2) {
+        if (((base.bits[d / 128] >> (d / 2 % 64)) & 1) == 0) continue;
+        for (uint32_t m = d * d; m <= limite; m += 2 * d) quita(m);
+    }
+    // 1, and the primes of the patterns.
+    static_assert(primo_del_patron_mayor / 2 + 1 < 64);
+    base.bits[0] &= ~((uint64_t{1} << (primo_del_patron_mayor / 2 + 1)) - 1);
+}
+
+// Calls f(p) for each base prime p, in ascending order.
+template <typename F>
+void por_cada_primo(const PrimosBase& base, F f) {
+    for (std::size_t w = 0; w < base.palabras; ++w)
+        for (uint64_t quedan = base.bits[w]; quedan != 0; quedan &= quedan - 1)
+            f(static_cast<uint32_t>(2 * (64 * w + static_cast<std::size_t>(std::countr_zero(quedan))) + 1));
+}
+
 // The way of crossing off for the next eight multiples of p from bit `bit`.
 uint32_t manera_de(uint32_t bit, uint32_t p) { return (p % 8) / 2 * 8 + bit % 8; }
 
@@ -171,7 +200,7 @@ uint32_t recoloca(uint8_t* bytes, int64_t bit, uint32_t p, uint32_t manera) {
 // Moves the unread bytes to the buffer's front, and has every base prime cross off up to
 // bytes_adelanto bytes past the stream.
 void adelanta(Criba& criba) {
-    uint8_t* const bytes = criba.bytes.data();
+    uint8_t* const bytes = criba.bytes.get();
     const uint32_t corrimiento = criba.lectura;
     // The bytes before lectura are all ones already (handed over, or jumped over).
     if (criba.alcance > corrimiento) {
@@ -188,7 +217,7 @@ void adelanta(Criba& criba) {
     const int64_t limite = criba.inicio + 16 * int64_t{criba.horizonte};
     for (uint32_t m = 0; m < 32; ++m) {
         Manera& manera = criba.maneras[m];
-        Tachador* const t = criba.tachadores.data();
+        Tachador* const t = criba.tachadores.get();
         tachas[m](t + manera.desde, manera.activos - manera.desde, bytes, criba.horizonte, corrimiento);
         // The primes whose square the horizon passes start crossing off there.
         const uint32_t nuevos = manera.activos;
@@ -213,7 +242,7 @@ void criba_ronda(Criba& criba, uint64_t* bits, std::size_t palabras) {
     // Byte k of the round holds the bits 8k to 8k + 7 of the words: where the words keep
     // their low byte first, the bytes are the words; elsewhere they are put together.
     auto* const salida = reinterpret_cast<uint8_t*>(bits);
-    entrega(criba.fase, criba.bytes.data() + lectura, salida, cuantos);
+    entrega(criba.fase, criba.bytes.get() + lectura, salida, cuantos);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::size_t w = 0; w < palabras; ++w) {
             uint64_t v = 0;
@@ -238,43 +267,59 @@ void criba_ronda(Criba& criba, uint64_t* bits, std::size_t palabras) {
 
 }  // namespace
 
-Criba prepara_criba(int64_t inicio, uint64_t maximo) {
+bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     assert(inicio % 2 != 0);
     assert(maximo <= uint64_t{1} << 33);
-    Criba criba;
-    criba.inicio = inicio;
-    for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
-    std::vector<uint32_t> primos = primos_impares_hasta(raiz_entera(maximo));
-    std::erase_if(primos, [](uint32_t p) { return p <= primo_del_patron_mayor; });
-    // A prime's last eight multiples reach p bytes past where they start.
-    criba.derrame = (primos.empty() ? 0 : primos.back()) + 8;
-    criba.bytes.assign(bytes_adelanto + criba.derrame, 0xff);
+    criba = Criba{};
+    PrimosBase base;
+    primos_base(base, raiz_entera(maximo));
 
     // Each prime's way, for good: that of its first multiple from the start on, or of its
-    // square. The primes go to their ways in ascending order, so in each way those already
-    // crossing off come first and the others wait in the order of their squares.
-    std::vector<uint32_t> bits(primos.size());
-    std::array<uint32_t, 32> cuantos{};
-    for (std::size_t k = 0; k < primos.size(); ++k) {
-        const uint32_t p = primos[k];
+    // square. The primes are counted by way first, then placed in ascending order, so that
+    // in each way those already crossing off come first and the others wait in the order of
+    // their squares.
+    const auto primer_bit = [inicio](uint32_t p) {
         const int64_t cuadrado = int64_t{p} * p;
-        bits[k] = static_cast<uint32_t>(cuadrado < inicio ? primer_multiplo((cuadrado - inicio) / 2, p)
-                                                          : (cuadrado - inicio) / 2 % 8);
-        ++cuantos[manera_de(bits[k], p)];
+        return static_cast<uint32_t>(cuadrado < inicio ? primer_multiplo((cuadrado - inicio) / 2, p)
+                                                       : (cuadrado - inicio) / 2 % 8);
+    };
+    std::array<uint32_t, 32> cuantos{};
+    uint32_t total = 0;
+    uint32_t mayor = 0;
+    por_cada_primo(base, [&](uint32_t p) {
+        ++cuantos[manera_de(primer_bit(p), p)];
+        ++total;
+        mayor = p;
+    });
+
+    // A prime's last eight multiples reach p bytes past where they start.
+    const uint32_t derrame = mayor + 8;
+    criba.bytes = toma_bloque<uint8_t>(bytes_adelanto + derrame);
+    if (criba.bytes == nullptr) return false;
+    if (total > 0) {
+        criba.tachadores = toma_bloque<Tachador>(total);
+        if (criba.tachadores == nullptr) {
+            criba = Criba{};
+            return false;
+        }
     }
+    std::memset(criba.bytes.get(), 0xff, bytes_adelanto + derrame);
+    criba.derrame = derrame;
+    criba.inicio = inicio;
+    for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
+
     std::array<uint32_t, 32> siguiente{};
     for (uint32_t m = 0, desde = 0; m < 32; desde += cuantos[m++]) {
         criba.maneras[m] = {desde, desde, desde + cuantos[m]};
         siguiente[m] = desde;
     }
-    criba.tachadores.resize(primos.size());
-    for (std::size_t k = 0; k < primos.size(); ++k) {
-        const uint32_t p = primos[k];
-        const uint32_t m = manera_de(bits[k], p);
-        criba.tachadores[siguiente[m]++] = {bits[k], p};
+    por_cada_primo(base, [&](uint32_t p) {
+        const uint32_t bit = primer_bit(p);
+        const uint32_t m = manera_de(bit, p);
+        criba.tachadores[siguiente[m]++] = {bit, p};
         if (int64_t{p} * p < inicio) ++criba.maneras[m].activos;
-    }
-    return criba;
+    });
+    return true;
 }
 
 void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras) {
@@ -296,7 +341,7 @@ void salta_tramo(Criba& criba, std::size_t palabras) {
             // Further: the buffer starts afresh at the jump's end, each prime at its first
             // multiple from there (a division), or at its square.
             const int64_t corrimiento = static_cast<int64_t>(criba.lectura + salto);
-            uint8_t* const bytes = criba.bytes.data();
+            uint8_t* const bytes = criba.bytes.get();
             std::memset(bytes, 0xff, criba.alcance);
             criba.lectura = 0;
             criba.horizonte = 0;
@@ -320,7 +365,7 @@ void salta_tramo(Criba& criba, std::size_t palabras) {
         }
     }
     // Bytes jumped over are left all ones, as bytes handed over are.
-    std::memset(criba.bytes.data() + criba.lectura, 0xff, salto);
+    std::memset(criba.bytes.get() + criba.lectura, 0xff, salto);
     criba.lectura += static_cast<uint32_t>(salto);
     criba.inicio += 16 * static_cast<int64_t>(salto);
     mueve_patrones(criba.fase, salto);

@@ -6,12 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "toma.hpp"
 
 namespace primos {
-
-// All primes p with 3 <= p <= limite, in ascending order (a plain sieve; limite is small).
-std::vector<uint32_t> primos_impares_hasta(uint32_t limite);
 
 // The primes up to this one are laid down as patterns, in this many groups.
 inline constexpr uint32_t primo_del_patron_mayor = 101;
@@ -39,27 +37,32 @@ struct Manera {
     uint32_t hasta = 0;
 };
 
-// A stream of odd numbers, sieved one segment at a time.
+// A stream of odd numbers, sieved one segment at a time. It owns its memory, taken by
+// prepara_criba: about 150 KB for numbers up to 2^32, 200 KB up to 2^33.
 struct Criba {
     int64_t inicio = 1;  // odd number that the next segment starts with
     // Per pattern: its byte that the stream's next byte falls on.
     std::array<uint32_t, grupos_patron> fase{};
-    // The base primes from 103 on with p * p <= the largest number sieved, by way.
-    std::vector<Tachador> tachadores;
+    // The base primes from 103 on with p * p <= the largest number sieved, by way (null when
+    // there are none).
+    Bloque<Tachador> tachadores;
     std::array<Manera, 32> maneras{};
     // The stream's next bytes: byte `lectura` holds the odd numbers inicio to inicio + 14.
     // Every multiple of a base prime below byte `horizonte` is crossed off; no crossing has
-    // reached byte `alcance` or past it (those bytes are all ones).
-    std::vector<uint8_t> bytes;
+    // reached byte `alcance` or past it (those bytes are all ones). bytes_adelanto + derrame
+    // of them.
+    Bloque<uint8_t> bytes;
     uint32_t lectura = 0;
     uint32_t horizonte = 0;
     uint32_t alcance = 0;
     uint32_t derrame = 0;  // how far past the horizon the last eight multiples may reach
 };
 
-// Prepares a stream that starts at the odd number `inicio` (it may be 1 or negative) and
-// is correct for every number up to `maximo` (at most 2^33).
-Criba prepara_criba(int64_t inicio, uint64_t maximo);
+// Prepares in `criba` a stream that starts at the odd number `inicio` (it may be 1 or
+// negative) and is correct for every number up to `maximo` (at most 2^33), with memory from
+// toma_bytes. False when the system refuses it: `criba` is then left empty, holding nothing,
+// and may not be sieved. Whatever it held before is given back either way.
+[[nodiscard]] bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo);
 
 // Sieves the next 64 * `palabras` odd numbers of the stream: bit i of `bits` is set
 // exactly when inicio + 2i is prime. Numbers below 3 are never prime here.

@@ -9,16 +9,13 @@
 #include <cassert>
 #include <condition_variable>
 #include <cstring>
-#include <memory>
 #include <mutex>
-#include <new>
-#include <vector>
 
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "hilos.hpp"
 #include "linea.hpp"
-#include "reserva.hpp"
+#include "toma.hpp"
 
 namespace primos {
 
@@ -29,10 +26,10 @@ namespace {
 // than a listing half written. The buffers are written before they are read, so they are
 // not zero-filled: a page of text is touched only when lines reach it.
 struct Memoria {
-    std::unique_ptr<uint64_t[]> ventana;   // palabras_ventana(pares_por_bloque) words
+    Bloque<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    std::unique_ptr<uint16_t[]> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
-    std::unique_ptr<char[]> texto;         // a block's lines at their longest, and the holgura
+    Bloque<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
+    Bloque<char> texto;         // a block's lines at their longest, and the holgura
 };
 
 // Lines of a block of the listing primero to ultimo: a short listing needs no more room than
@@ -41,17 +38,18 @@ std::size_t lineas_por_bloque(uint64_t primero, uint64_t ultimo) {
     return static_cast<std::size_t>(std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
 }
 
-// One thread's memory for the listing primero to ultimo, with first addends for `ranuras`
-// blocks: at most 1.6 MiB with 2 ranuras, for ultimo = 2^32. Throws std::bad_alloc when the
-// system refuses any of it.
-Memoria toma_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
+// Takes into `memoria` one thread's memory for the listing primero to ultimo, with first
+// addends for `ranuras` blocks: at most 1.6 MiB with 2 ranuras, for ultimo = 2^32. False at
+// the first part the system refuses; what was taken is given back with `memoria`.
+bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);
-    Memoria memoria;
-    memoria.ventana = std::make_unique_for_overwrite<uint64_t[]>(palabras_ventana(pares_por_bloque));
-    memoria.criba = prepara_criba(static_cast<int64_t>(primero) - margen + 1, ultimo);
-    memoria.indices = std::make_unique_for_overwrite<uint16_t[]>(ranuras * lineas_max);
-    memoria.texto = std::make_unique_for_overwrite<char[]>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
-    return memoria;
+    memoria.ventana = toma_bloque<uint64_t>(palabras_ventana(pares_por_bloque));
+    if (memoria.ventana == nullptr) return false;
+    if (!prepara_criba(memoria.criba, static_cast<int64_t>(primero) - margen + 1, ultimo)) return false;
+    memoria.indices = toma_bloque<uint16_t>(ranuras * lineas_max);
+    if (memoria.indices == nullptr) return false;
+    memoria.texto = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
+    return memoria.texto != nullptr;
 }
 
 // A block number that no listing reaches.
@@ -304,37 +302,33 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         static_cast<std::size_t>(std::min<uint64_t>(ranuras_sumandos, (bloques + hilos - 1) / hilos));
 
     // Memory for as many threads as the system allows, before anything is written: with
-    // none, the listing stops here. Nothing after this block allocates.
-    std::vector<Tarea> tareas;
-    std::vector<Memoria> memorias;
-    std::unique_ptr<Dormida[]> esperas;
-    {
-        // A refusal travels as std::bad_alloc only inside this block, where it is caught; the
-        // reserve gives its exception room even without the runtime's emergency pool.
-        const ReservaParaExcepcion reserva;
-        if (!reserva.tomada()) return {Causa::memoria};
-        try {
-            esperas = std::make_unique<Dormida[]>(hilos);
-            tareas.reserve(hilos - 1);
-            memorias.reserve(hilos);
-            while (memorias.size() < hilos) memorias.push_back(toma_memoria(primero, ultimo, ranuras));
-        } catch (const std::bad_alloc&) {
+    // none, the listing stops here. A refusal is a result, looked at where it happens; nothing
+    // after this allocates.
+    Fila<Dormida> esperas;
+    Fila<Tarea> tareas;
+    Fila<Memoria> memorias;
+    if (!esperas.reserva(hilos) || !tareas.reserva(hilos - 1) || !memorias.reserva(hilos)) return {Causa::memoria};
+    while (esperas.size() < hilos) esperas.agrega();
+    while (memorias.size() < hilos) {
+        if (!toma_memoria(memorias.agrega(), primero, ultimo, ranuras)) {
+            memorias.quita_ultimo();
+            break;
         }
     }
-    if (memorias.empty()) return {Causa::memoria};
+    if (memorias.size() == 0) return {Causa::memoria};
     hilos = static_cast<unsigned>(memorias.size());
 
     if (avance != nullptr) {
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, esperas.get()};
-    // The tasks fit the room reserved above, so they stay where their threads find them.
+    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, esperas.begin()};
+    // The tasks are built in the room taken above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
-        Tarea& tarea = tareas.emplace_back(Tarea{&reparto, hilo, &memorias[hilo]});
+        Tarea& tarea = tareas.agrega(&reparto, hilo, &memorias[hilo]);
         rehusados = !arranca_hilo(tarea.sistema, corre_tarea, &tarea);
-        if (rehusados) tareas.pop_back();
+        if (rehusados) tareas.quita_ultimo();
     }
     if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
@@ -342,7 +336,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         // memory still untouched.
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, esperas.get()};
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, esperas.begin()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

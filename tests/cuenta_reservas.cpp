@@ -1,14 +1,20 @@
-// operator new and delete replaced by malloc and free, with a count of the calls and the
-// refusals asked for; a refused allocation goes through the new-handler as libstdc++'s does.
+// operator new and delete replaced by malloc and free, and the engine's toma_bytes by one of
+// its own, with a count of the calls and the refusals asked for; a refused operator new goes
+// through the new-handler as libstdc++'s does. This toma_bytes takes the place of the
+// engine's (src/toma.cpp) at link time: an object of the program itself is linked before
+// the engine's library, whose object is then never pulled in.
 #include "cuenta_reservas.hpp"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "toma.hpp"
+
 namespace {
 
 std::atomic<prueba::Reservas> llamadas{0};
+std::atomic<prueba::Reservas> llamadas_toma{0};
 std::atomic<long long> permitidas{-1};  // negative: no limit
 
 bool rehusada() {
@@ -22,8 +28,14 @@ bool rehusada() {
 
 namespace prueba {
 Reservas reservas() { return llamadas.load(); }
+Reservas tomas() { return llamadas_toma.load(); }
 void permite_reservas(long long cuantas) { permitidas.store(cuantas < 0 ? -1 : cuantas); }
 }  // namespace prueba
+
+void* primos::toma_bytes(std::size_t bytes) noexcept {
+    llamadas_toma.fetch_add(1);
+    return rehusada() ? nullptr : std::malloc(bytes);
+}
 
 void* operator new(std::size_t bytes) {
     llamadas.fetch_add(1);

@@ -255,7 +255,11 @@ const std::string& referencia_lejos(uint64_t primero) {
 // makes it: the window slides a block at a time, then the search and the formatter.
 std::string lista_con_repertorio(uint64_t primero, uint64_t ultimo, primos::Repertorio repertorio) {
     constexpr std::size_t palabras_bloque = bloque / 64;
-    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(primero) - primos::margen + 1, ultimo);
+    primos::Criba criba;
+    if (!primos::prepara_criba(criba, static_cast<int64_t>(primero) - primos::margen + 1, ultimo)) {
+        ADD_FAILURE() << "no memory for the sieve stream";
+        return "";
+    }
     std::vector<uint64_t> ventana(primos::palabras_ventana(bloque));
     primos::criba_tramo(criba, ventana.data(), primos::palabras_margen);
     std::vector<uint16_t> indices(bloque);

@@ -268,8 +268,8 @@ TEST_P(VentanaJusta, NoLeeMasAllaYAcierta) {
     PRUEBA_SALTA_SI_FALTA(repertorio);
     const std::size_t palabras = primos::palabras_ventana(v.cuantos);
     const std::shared_ptr<uint64_t> bits = prueba::con_guarda<uint64_t>(palabras);
-    primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(v.y0) - primos::margen + 1,
-                                                v.y0 + 2 * v.cuantos);
+    primos::Criba criba;
+    ASSERT_TRUE(primos::prepara_criba(criba, static_cast<int64_t>(v.y0) - primos::margen + 1, v.y0 + 2 * v.cuantos));
     primos::criba_tramo(criba, bits.get(), palabras);
     const std::vector<uint64_t> sumandos = sumandos_de(bits.get(), v.y0, v.cuantos, repertorio);
     for (std::size_t i = 0; i < v.cuantos; ++i)

@@ -66,7 +66,8 @@ class Criba : public testing::TestWithParam<Caso> {};
 // look-ahead, and further (a fresh start); and steps of no words.
 TEST_P(Criba, CadaBitDiceSiElImparEsPrimo) {
     const Caso caso = GetParam();
-    primos::Criba flujo = primos::prepara_criba(caso.inicio, caso.maximo);
+    primos::Criba flujo;
+    ASSERT_TRUE(primos::prepara_criba(flujo, caso.inicio, caso.maximo));
     int64_t n = caso.inicio;
     struct Paso {
         std::size_t palabras;
@@ -97,13 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Caso{30029, 100000000, "one before the period of 3 to 13 ends"},
                     Caso{999999001, 2000000000, "near 10^9"},
                     Caso{4292001441, 4294967296, "past the square of 65521, the largest base prime of 2^32"},
-                    Caso{4294900001, 4295032833, "up to 2^32 and past it"}));
+                    Caso{4294900001, 4295032833, "up to 2^32 and past it"},
+                    Caso{1, 10608, "no base prime past the patterns' own: 103^2 is past maximo"},
+                    Caso{196229, 196249, "maximo is 443^2: the largest base prime is its root"},
+                    Caso{8589767721, 8589934592, "up to 2^33, the largest maximo, whose root 92681 is prime"}));
 
 // Each way of crossing off (prime % 8, and the bit its next eight multiples start at) is its
 // own unrolled loop: every one must have primes crossing off where the bits are checked.
 TEST(CribaManeras, TodasTachanYAciertan) {
     for (const int64_t inicio : {int64_t{1000000001}, int64_t{4000000001}}) {
-        primos::Criba flujo = primos::prepara_criba(inicio, 4294967296);
+        primos::Criba flujo;
+        ASSERT_TRUE(primos::prepara_criba(flujo, inicio, 4294967296));
         for (std::size_t m = 0; m < flujo.maneras.size(); ++m) {
             const primos::Manera& manera = flujo.maneras[m];
             EXPECT_GT(manera.activos, manera.desde) << "way " << m << " has no prime crossing off from " << inicio;
@@ -125,7 +130,8 @@ TEST(CribaLarga, CuatroAdelantosSinSaltar) {
     // Small ranges too: with small base primes, the bytes behind the stream come back soon.
     for (const auto& [inicio, maximo] : {std::pair<int64_t, uint64_t>{1, 2000002}, {100000001, 200000002},
                                         {1000000001, 4294967296}, {4293001441 - 2 * 64 * 1000, 4294967296}}) {
-        primos::Criba flujo = primos::prepara_criba(inicio, maximo);
+        primos::Criba flujo;
+        ASSERT_TRUE(primos::prepara_criba(flujo, inicio, maximo));
         std::vector<uint64_t> bits(palabras);
         for (std::size_t hecho = 0; hecho < palabras; hecho += 512)
             primos::criba_tramo(flujo, bits.data() + hecho, std::min<std::size_t>(512, palabras - hecho));
@@ -149,7 +155,8 @@ TEST(CribaSaltos, CadaCaminoDejaElFlujoBien) {
                               Salto{16, primos::bytes_adelanto / 8 + 1, "further: a fresh start"}}) {
         for (const auto& [inicio, maximo] : {std::pair<int64_t, uint64_t>{-2039, 4294967296}, {-2039, 2000002},
                                             {2000000001, 4294967296}, {4294000001, 4294967296}}) {
-            primos::Criba flujo = primos::prepara_criba(inicio, maximo);
+            primos::Criba flujo;
+            ASSERT_TRUE(primos::prepara_criba(flujo, inicio, maximo));
             criba(flujo, salto.antes);
             const uint32_t lectura = flujo.lectura;
             primos::salta_tramo(flujo, salto.palabras);
@@ -190,7 +197,8 @@ TEST(CribaBordes, MultiploJuntoAUnBorde) {
                     // Bit -1: just below the stream's start.
                     const int64_t bit = borde + d;
                     const int64_t inicio = multiplo - 2 * bit;
-                    primos::Criba flujo = primos::prepara_criba(inicio, maximo);
+                    primos::Criba flujo;
+                    ASSERT_TRUE(primos::prepara_criba(flujo, inicio, maximo));
                     // Up to the next multiple past the edge, and a little further.
                     const std::size_t palabras = static_cast<std::size_t>((bit + p) / 64 + 3);
                     std::vector<uint64_t> bits(palabras);

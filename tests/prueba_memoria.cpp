@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "listado.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
-#include "reserva.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool con_sanitizador = true;  // their runtimes reserve far more than any limit here
@@ -37,38 +35,10 @@ namespace {
 using primos::Causa;
 using primos::Fin;
 
-// The reserve is freed before the refused allocation's exception is made, which then has
-// room even where the runtime has no emergency pool; the handler is put back after.
-TEST(SinMemoria, LaReservaSeSueltaAntesDeLaExcepcion) {
-    {
-        const primos::ReservaParaExcepcion reserva;
-        ASSERT_TRUE(reserva.tomada());
-        EXPECT_FALSE(reserva.entregada());
-        EXPECT_NE(std::get_new_handler(), nullptr);
-        // operator new called as a function: a new-expression may be left out by the compiler.
-        const auto pide = [] {
-            prueba::permite_reservas(0);
-            try {
-                ::operator delete(::operator new(64));
-            } catch (const std::bad_alloc&) {
-                prueba::permite_reservas(-1);
-                return true;
-            }
-            prueba::permite_reservas(-1);
-            return false;
-        };
-        EXPECT_TRUE(pide());
-        EXPECT_TRUE(reserva.entregada()) << "freed before the throw";
-        // Without a block the handler throws as operator new does without one.
-        EXPECT_TRUE(pide());
-    }
-    EXPECT_EQ(std::get_new_handler(), nullptr);
-}
-
 // A listing of three blocks and a bit on three threads, with the k-th allocation of its
 // setup refused and all after it, for every k until none is refused: the whole listing
-// (on the threads that had memory), or nothing at all and Causa::memoria. Nothing escapes
-// as an exception, and the new-handler is left as it was.
+// (on the threads that had memory), or nothing at all and Causa::memoria. All of its memory
+// comes from the engine's toma_bytes, none from operator new: nothing in it can throw.
 TEST(SinMemoria, CadaReservaDelListadoRehusadaEnSuTurno) {
     const uint64_t primero = 8, ultimo = 8 + 2 * (3 * primos::pares_por_bloque + 100);
     const std::string esperado = referencia::listado_criba(primero, ultimo);
@@ -77,14 +47,15 @@ TEST(SinMemoria, CadaReservaDelListadoRehusadaEnSuTurno) {
         std::string texto;
         texto.reserve(esperado.size());  // written to without allocating
         primos::Salida salida = primos::salida_en_memoria(texto);
-        const prueba::Reservas antes = prueba::reservas();
+        const prueba::Reservas antes = prueba::reservas(), tomas_antes = prueba::tomas();
         prueba::permite_reservas(k);
         const Fin fin = primos::lista_pares(primero, ultimo, salida, 3);
         prueba::permite_reservas(-1);
-        const prueba::Reservas pedidas = prueba::reservas() - antes;
-        ASSERT_EQ(std::get_new_handler(), nullptr) << k;
+        const prueba::Reservas pedidas = prueba::tomas() - tomas_antes;
+        ASSERT_EQ(prueba::reservas(), antes) << k << ": an allocation through operator new";
         if (fin.causa == Causa::memoria) {
             EXPECT_EQ(texto, "") << k;
+            EXPECT_EQ(enteros, 0) << k << ": with more allocations allowed than a turn that listed";
             ++sin_memoria;
         } else {
             EXPECT_EQ(fin, Fin{}) << k;
@@ -119,13 +90,14 @@ TEST(SinMemoria, ElDialogoNoReservaNada) {
         texto.reserve(1024);
         primos::Salida salida = primos::salida_en_memoria(texto);
         primos::LectorEnMemoria entrada(caso.entrada, caso.error_al_final);
-        const prueba::Reservas antes = prueba::reservas();
+        const prueba::Reservas antes = prueba::reservas(), tomas_antes = prueba::tomas();
         prueba::permite_reservas(0);
         const Fin fin = primos::ejecuta(entrada, salida);
         const primos::Desenlace desenlace = primos::desenlace(fin);
         prueba::permite_reservas(-1);
         const bool lista = caso.fin.causa == Causa::memoria;
-        EXPECT_EQ(prueba::reservas() - antes, lista ? 1u : 0u) << caso.entrada << ": only the refused one";
+        EXPECT_EQ(prueba::reservas(), antes) << caso.entrada << ": nothing through operator new";
+        EXPECT_EQ(prueba::tomas() - tomas_antes, lista ? 1u : 0u) << caso.entrada << ": only the refused one";
         EXPECT_EQ(fin, caso.fin) << caso.entrada;
         EXPECT_EQ(texto, caso.salida) << caso.entrada;
         EXPECT_EQ(desenlace.estado, caso.fin == Fin{} ? 0 : 1) << caso.entrada;

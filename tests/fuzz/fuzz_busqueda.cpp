@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
         }
         for (std::size_t w = 0; w < bits.size() && lector.quedan > 0; ++w) bits[w] ^= fuzz::toma(lector, 8);
     } else {
-        primos::Criba criba = primos::prepara_criba(static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos);
+        primos::Criba criba;
+        fuzz::comprueba(primos::prepara_criba(criba, static_cast<int64_t>(y0) - primos::margen + 1, y0 + 2 * cuantos),
+                        "the sieve stream has its memory");
         primos::criba_tramo(criba, bits.data(), bits.size());
     }
 

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
     const int64_t inicio = -4095 + 2 * static_cast<int64_t>(fuzz::toma_entre(lector, 4, 0, (int64_t{1} << 31) + 2047));
     const int64_t alcance = inicio + static_cast<int64_t>(fuzz::toma_entre(lector, 4, 0, int64_t{1} << 27));
     const auto maximo = static_cast<uint64_t>(std::max<int64_t>(alcance, 0));
-    primos::Criba criba = primos::prepara_criba(inicio, maximo);
+    primos::Criba criba;
+    fuzz::comprueba(primos::prepara_criba(criba, inicio, maximo), "the stream has its memory");
 
     int64_t n = inicio;        // the odd number the stream stands at
     std::size_t revisados = 0; // bits checked; the checks stop past a budget that keeps a run short
