@@ -2,6 +2,7 @@
 // times a second, only while the terminal is free for it), that it fits the terminal and is
 // erased at the end, and that it appears only for a person who watches standard error
 // while the list goes elsewhere, in the foreground.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,17 +230,58 @@ std::vector<std::string> trozos_entre_retornos(const std::string& linea) {
     return trozos;
 }
 
-// About two seconds of listing on the optimised build: long enough for the line to show.
-const char* const cuenta_larga = "500000000\n";
+// A listing that goes on for as long as the test makes it: its output is a pipe that the test
+// does not read for a while, then drains. Whatever the machine's speed, the listing has then
+// run for longer than the second after which the line may show, and it is drawn when the
+// writes move again.
+const char* const cuenta_larga = "5000000\n";
+
+// The read end of a named pipe, drained on a thread of its own once `pausa` has passed,
+// until the program closes its end.
+struct TuboLento {
+    std::filesystem::path camino;
+    int lectura = -1;
+    std::thread vaciado;
+
+    explicit TuboLento(std::chrono::milliseconds pausa)
+        : camino(std::filesystem::temp_directory_path() /
+                 ("primos_avance_" + std::to_string(getpid()))) {
+        std::filesystem::remove(camino);
+        if (mkfifo(camino.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+        // Opened first without waiting, so that the program's open for writing finds a reader.
+        lectura = open(camino.c_str(), O_RDONLY | O_NONBLOCK);
+        if (lectura < 0) throw std::runtime_error("open fifo");
+        vaciado = std::thread([this, pausa] {
+            std::this_thread::sleep_for(pausa);
+            fcntl(lectura, F_SETFL, 0);
+            char bufer[1 << 16];
+            // End of file only once a writer has come and gone: before, a read returns 0 too.
+            bool escrito = false;
+            for (;;) {
+                const ssize_t leidos = read(lectura, bufer, sizeof bufer);
+                if (leidos > 0) escrito = true;
+                else if (leidos == 0 && escrito) return;
+                else if (leidos == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                else if (errno != EINTR && errno != EAGAIN) return;
+            }
+        });
+    }
+    ~TuboLento() {
+        vaciado.join();
+        close(lectura);
+        std::filesystem::remove(camino);
+    }
+};
 
 TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {
     // The pseudo-terminal does not know its size: 80 columns are taken.
     prueba::Terminal t;
-    prueba::arranca(t, PRIMOS_PROGRAMA, false, "/dev/null");
+    TuboLento tubo(std::chrono::milliseconds(1500));
+    prueba::arranca(t, PRIMOS_PROGRAMA, false, tubo.camino.c_str());
     prueba::teclea(t, cuenta_larga);
     ASSERT_TRUE(prueba::espera_texto(t, "% hecho", 60000)) << t.pantalla;
     ASSERT_TRUE(prueba::espera_texto(t, mensaje, 300000));
-    const std::vector<std::string> trozos = trozos_entre_retornos(dibujado(t, "500000000\r\n"));
+    const std::vector<std::string> trozos = trozos_entre_retornos(dibujado(t, "5000000\r\n"));
     ASSERT_GE(trozos.size(), 2u) << t.pantalla;
     const std::string& ultimo = trozos[trozos.size() - 2];
     EXPECT_NE(ultimo.find("millones de lineas/s, quedan "), std::string::npos) << ultimo;
@@ -246,8 +292,9 @@ TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {
 }
 
 TEST(Avance, SinTerminalEnErrorEstandarNoSeMuestra) {
+    TuboLento tubo(std::chrono::milliseconds(1500));
     prueba::Opciones opciones;
-    opciones.archivo_salida = "/dev/null";
+    opciones.archivo_salida = tubo.camino.c_str();
     opciones.segundos_max = 300;
     const prueba::Resultado r = prueba::ejecuta_programa(PRIMOS_PROGRAMA, cuenta_larga, opciones);
     EXPECT_EQ(r.estado, 0);
