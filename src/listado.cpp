@@ -1,7 +1,7 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
-// a block at a time. A thread takes the next block when it is free for one, searches and
-// formats it, and writes it in one call when its turn comes, so the output stays in order;
-// while a formatted block waits for its turn, the thread searches the blocks it takes next.
+// a block at a time. A thread takes the next free block, searches it, formats it into the
+// block's text in a ring of texts shared by the threads, and hands it over; the blocks are
+// written in order, one write each, by whichever thread finds the next one ready.
 #include "listado.hpp"
 
 #include <algorithm>
@@ -21,15 +21,25 @@ namespace primos {
 
 namespace {
 
-// What one thread lists with: its sieve window and stream, its first addends and its text.
-// Every thread's is taken before the listing starts, so that a refusal costs a thread rather
-// than a listing half written. The buffers are written before they are read, so they are
-// not zero-filled: a page of text is touched only when lines reach it.
+// A text of the ring, a block's lines at their longest and the holgura: with t texts, block b
+// is formatted into text b % t once block b - t is written, and waits there, ready, for its
+// turn. `largo` and `listo` change under the listing's cerrojo.
+struct Texto {
+    Bloque<char> bytes;
+    std::size_t largo = 0;  // bytes of the ready block
+    bool listo = false;     // formatted and not yet written
+};
+
+// What one thread lists with: its sieve window and stream, its first addends, and one text of
+// the ring, which any thread may fill. Every thread's is taken before the listing starts, so
+// that a refusal costs a thread rather than a listing half written. The buffers are written
+// before they are read, so they are not zero-filled: a page of text is touched only when
+// lines reach it.
 struct Memoria {
     Bloque<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
     Bloque<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
-    Bloque<char> texto;         // a block's lines at their longest, and the holgura
+    Texto texto;
 };
 
 // Lines of a block of the listing primero to ultimo: a short listing needs no more room than
@@ -48,17 +58,17 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     if (!prepara_criba(memoria.criba, static_cast<int64_t>(primero) - margen + 1, ultimo)) return false;
     memoria.indices = toma_bloque<uint16_t>(ranuras * lineas_max);
     if (memoria.indices == nullptr) return false;
-    memoria.texto = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
-    return memoria.texto != nullptr;
+    memoria.texto.bytes = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
+    return memoria.texto.bytes != nullptr;
 }
 
 // A block number that no listing reaches.
 constexpr uint64_t sin_bloque = UINT64_MAX;
 
-// A thread asleep until the turn comes to one of its blocks.
+// A thread asleep until the text its next block goes to is free.
 struct Dormida {
     std::condition_variable aviso;
-    uint64_t bloque = sin_bloque;  // the block it waits for, under the cerrojo; sin_bloque while awake
+    uint64_t bloque = sin_bloque;  // the block it waits to format, under the cerrojo; sin_bloque while awake
 };
 
 // What the threads of one listing share. The turn is kept in an atomic, so that a thread
@@ -71,38 +81,27 @@ struct Reparto {
     uint64_t ultimo;
     unsigned hilos;
     uint64_t bloques;                   // blocks of the listing
-    std::size_t ranuras;                // blocks each thread may search ahead of the one in its text
+    std::size_t ranuras;                // blocks a thread may have searched and not yet formatted
+    Memoria* memorias;                  // each thread's, and the ring of texts
+    std::size_t cuantos_textos;         // the texts of the ring: every memory's
     Salida* salida;
-    Avance* avance;                     // may be null; used by the thread whose turn it is
-    Dormida* esperas;                    // one per thread
+    Avance* avance;                     // may be null; used by the thread that writes
+    Dormida* esperas;                   // one per thread
     std::mutex cerrojo{};
     // Thread i starts with block i; the blocks after those go to whichever thread asks first.
     std::atomic<uint64_t> siguiente{hilos};
     std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
+    bool escribiendo = false;           // under cerrojo: a thread is writing the ready blocks from the turn on
     std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
 };
 
-// Sleeps until block `bloque` (one of this thread's) may be written. False if the listing has
-// stopped.
-bool espera_turno(Reparto& reparto, unsigned hilo, uint64_t bloque) {
-    Dormida& espera = reparto.esperas[hilo];
-    std::unique_lock cierre(reparto.cerrojo);
-    espera.bloque = bloque;
-    espera.aviso.wait(cierre, [&] { return reparto.turno.load() == bloque || reparto.detenido.load(); });
-    espera.bloque = sin_bloque;
-    return !reparto.detenido.load();
+Texto& texto_de(Reparto& reparto, uint64_t bloque) {
+    return reparto.memorias[bloque % reparto.cuantos_textos].texto;
 }
 
-// Block `bloque` is written: the next one's thread may write it, and is woken if it sleeps.
-void pasa_turno(Reparto& reparto, uint64_t bloque) {
-    Dormida* dormida = nullptr;
-    {
-        const std::lock_guard cierre(reparto.cerrojo);
-        reparto.turno.store(bloque + 1);
-        for (unsigned hilo = 0; hilo < reparto.hilos && dormida == nullptr; ++hilo)
-            if (reparto.esperas[hilo].bloque == bloque + 1) dormida = &reparto.esperas[hilo];
-    }
-    if (dormida != nullptr) dormida->aviso.notify_one();
+// Whether block `bloque`'s text is free: every block that used it before is written.
+bool texto_libre(const Reparto& reparto, uint64_t bloque) {
+    return bloque < reparto.turno.load(std::memory_order_acquire) + reparto.cuantos_textos;
 }
 
 // Stops the listing (a failed write, or threads refused): every thread gives up at its next
@@ -124,13 +123,71 @@ std::size_t lineas_de(const Reparto& reparto, uint64_t bloque) {
         std::min<uint64_t>(pares_por_bloque, (reparto.ultimo - inicio_de(reparto, bloque)) / 2 + 1));
 }
 
-// Where a piece of a block that starts at line `desde` ends: the first block's first lines
-// are a piece of their own, written as soon as they are formatted, so that the listing shows
-// up sooner and before the buffers' pages are all touched.
-std::size_t fin_de_tramo(uint64_t bloque, std::size_t desde, std::size_t lineas) {
-    const std::size_t hasta = bloque == 0 && desde < pares_primera_entrega ? pares_primera_entrega
-                                                                            : desde + pares_por_tramo;
-    return std::min(lineas, hasta);
+// Lines of block `bloque` written on their own before the rest is searched: the first
+// block's first lines, so that the listing shows up sooner and before the buffers' pages
+// are all touched. 0 for the other blocks, and for a first block no longer than them.
+std::size_t primera_entrega(const Reparto& reparto, uint64_t bloque) {
+    return bloque == 0 && lineas_de(reparto, 0) > pares_primera_entrega ? pares_primera_entrega : 0;
+}
+
+// Writes the ready blocks from the turn on, one write each, for as long as the next one is
+// ready. The caller holds the writing (escribiendo), and the turn's block is ready.
+void escribe_listos(Reparto& reparto) {
+    for (;;) {
+        const uint64_t bloque = reparto.turno.load(std::memory_order_relaxed);
+        Texto& texto = texto_de(reparto, bloque);
+        if (!vuelca(*reparto.salida, texto.bytes.get(), texto.largo)) {
+            detiene(reparto);  // the writing is never handed on: nothing is tried after a failure
+            return;
+        }
+        if (reparto.avance != nullptr)
+            informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas_de(reparto, bloque),
+                           Reloj::now());
+        Dormida* dormida = nullptr;
+        bool sigue;
+        {
+            const std::lock_guard cierre(reparto.cerrojo);
+            texto.listo = false;
+            reparto.turno.store(bloque + 1);
+            // The one block whose text this write frees; its thread may be asleep for it.
+            const uint64_t liberado = bloque + reparto.cuantos_textos;
+            for (unsigned hilo = 0; hilo < reparto.hilos && dormida == nullptr; ++hilo)
+                if (reparto.esperas[hilo].bloque == liberado) dormida = &reparto.esperas[hilo];
+            sigue = bloque + 1 < reparto.bloques && texto_de(reparto, bloque + 1).listo;
+            reparto.escribiendo = sigue;
+        }
+        if (dormida != nullptr) dormida->aviso.notify_one();
+        if (!sigue) return;
+    }
+}
+
+// Block `bloque` is formatted into its text, `largo` bytes: it is ready, and the thread that
+// hands it over writes it, and the ready ones after it, when its turn has come and no other
+// thread is writing. Otherwise the thread writing, or the one that completes the blocks before
+// it, writes it in its turn.
+void entrega(Reparto& reparto, uint64_t bloque, std::size_t largo) {
+    bool escribe = false;
+    {
+        const std::lock_guard cierre(reparto.cerrojo);
+        Texto& texto = texto_de(reparto, bloque);
+        texto.largo = largo;
+        texto.listo = true;
+        if (!reparto.escribiendo && !reparto.detenido.load() && reparto.turno.load() == bloque) {
+            reparto.escribiendo = true;
+            escribe = true;
+        }
+    }
+    if (escribe) escribe_listos(reparto);
+}
+
+// Sleeps until block `bloque`'s text is free. False if the listing has stopped.
+bool espera_texto(Reparto& reparto, unsigned hilo, uint64_t bloque) {
+    Dormida& espera = reparto.esperas[hilo];
+    std::unique_lock cierre(reparto.cerrojo);
+    espera.bloque = bloque;
+    espera.aviso.wait(cierre, [&] { return texto_libre(reparto, bloque) || reparto.detenido.load(); });
+    espera.bloque = sin_bloque;
+    return !reparto.detenido.load();
 }
 
 // Sieves the window of block `bloque`. Before, the sieve stream stands just past the window
@@ -156,116 +213,74 @@ void criba_ventana(Memoria& memoria, uint64_t bloque, uint64_t previo) {
     criba_tramo(criba, ventana + palabras_margen, palabras_bloque);
 }
 
-// How far one thread has gone with its blocks, counted from 0 in the order it took them: the
-// k-th is block bloque[k % std::size(bloque)], and its first addends take ranura k % ranuras
-// until it is formatted. Blocks before `buscando` are searched, and `buscadas` lines of block
-// `buscando`, which is taken once its search starts (`tomados`). Block `en_texto`, the oldest
-// not yet written, has `formateadas` lines formatted, of which the text holds `bytes` bytes
-// still to be written.
-struct Curso {
-    uint64_t bloque[ranuras_sumandos + 1];  // as many as may be taken and not yet written
-    uint64_t tomados = 0;
-    bool agotados = false;  // no block is left to take
-    uint64_t buscando = 0;
-    std::size_t buscadas = 0;
-    uint64_t en_texto = 0;
-    std::size_t formateadas = 0;
-    std::size_t bytes = 0;
-};
-
-// One thread's part of the listing. It never waits while it has work: with its text formatted
-// and waiting for the block's turn, it takes more blocks and searches them, as many as it has
-// ranuras for. It writes its own blocks, each at its turn; it looks at the turn between pieces
-// of work, and sleeps only when everything it may do ahead is done.
+// One thread's part of the listing. It takes a block, sieves and searches it, formats it into
+// the block's text of the ring as soon as that text is free, and hands it over to be written
+// in order, by itself or by whichever thread is writing. While the text is not yet free it
+// takes and searches more blocks, as many as it has ranuras of first addends for, and sleeps
+// only when all of them are searched. The k-th block it takes (from 0) keeps its first addends
+// in ranura k % ranuras until it is formatted.
 void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     const std::size_t lineas_ranura = lineas_por_bloque(reparto.primero, reparto.ultimo);
     const auto ranura = [&](uint64_t k) {
         return memoria.indices.get() + (k % reparto.ranuras) * lineas_ranura;
     };
-    char* const texto = memoria.texto.get();
-    Curso curso;
+    uint64_t bloque[ranuras_sumandos];  // the blocks taken and not yet formatted, the k-th at k % ranuras_sumandos
+    uint64_t tomados = 0;
+    uint64_t formateados = 0;
+    bool agotados = false;          // no block is left to take
     uint64_t cribado = sin_bloque;  // the block whose window the sieve stream stands past
     for (;;) {
         if (reparto.detenido.load(std::memory_order_relaxed)) return;
-        if (curso.en_texto < curso.tomados) {
-            const uint64_t bloque = curso.bloque[curso.en_texto % std::size(curso.bloque)];
-            const std::size_t lineas = lineas_de(reparto, bloque);
 
-            // The text's block is whole and its turn has come: out it goes, in one write.
-            if (curso.formateadas == lineas && reparto.turno.load(std::memory_order_acquire) == bloque) {
-                if (!vuelca(*reparto.salida, texto, curso.bytes)) {
+        // The oldest block searched goes into its text as soon as that is free.
+        if (formateados < tomados) {
+            const uint64_t b = bloque[formateados % ranuras_sumandos];
+            if (texto_libre(reparto, b)) {
+                const std::size_t desde = primera_entrega(reparto, b);
+                const std::size_t largo = formatea_bloque(texto_de(reparto, b).bytes.get(), inicio_de(reparto, b) + 2 * desde,
+                                                          ranura(formateados) + desde, lineas_de(reparto, b) - desde);
+                formateados++;
+                entrega(reparto, b, largo);
+                continue;
+            }
+        }
+
+        // Another block, while a ranura is free: the thread's first is its own number, the
+        // others the next no thread has taken.
+        if (!agotados && tomados - formateados < reparto.ranuras) {
+            const uint64_t b = tomados == 0 ? hilo : reparto.siguiente.fetch_add(1, std::memory_order_relaxed);
+            if (b >= reparto.bloques) {
+                agotados = true;
+                continue;
+            }
+            criba_ventana(memoria, b, cribado);
+            cribado = b;
+            const uint64_t* const ventana = memoria.ventana.get();
+            uint16_t* const indices = ranura(tomados);
+            const std::size_t lineas = lineas_de(reparto, b);
+            const std::size_t primeras = primera_entrega(reparto, b);
+            if (primeras > 0) {
+                // Block 0's first lines are searched, formatted and written at once: theirs is
+                // the listing's first write, and the text of block 0 is free.
+                busca_sumandos(ventana, inicio_de(reparto, b), primeras, indices);
+                char* const texto = texto_de(reparto, b).bytes.get();
+                if (!vuelca(*reparto.salida, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras))) {
                     detiene(reparto);
                     return;
                 }
-                if (reparto.avance != nullptr)
-                    informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas,
-                                   Reloj::now());
-                pasa_turno(reparto, bloque);
-                curso.en_texto++;
-                curso.formateadas = 0;
-                curso.bytes = 0;
-                continue;
             }
-
-            // The next piece of the text's block, as far as it is searched.
-            const std::size_t buscadas = curso.buscando > curso.en_texto ? lineas : curso.buscadas;
-            if (curso.formateadas < buscadas) {
-                const std::size_t desde = curso.formateadas;
-                const std::size_t hasta = std::min(buscadas, fin_de_tramo(bloque, desde, lineas));
-                curso.bytes += formatea_bloque(texto + curso.bytes, inicio_de(reparto, bloque) + 2 * desde,
-                                               ranura(curso.en_texto) + desde, hasta - desde);
-                curso.formateadas = hasta;
-                // The first block's first lines go out on their own; its turn is the first.
-                if (bloque == 0 && hasta == pares_primera_entrega && hasta < lineas) {
-                    if (!vuelca(*reparto.salida, texto, curso.bytes)) {
-                        detiene(reparto);
-                        return;
-                    }
-                    curso.bytes = 0;
-                }
-                continue;
-            }
-        }
-
-        // The next piece of the search: of the text's block, or of one ahead when a ranura is
-        // free. Formatting comes first, so here the text's block, when searched, is formatted
-        // too and its ranura is free: ranuras blocks may be searched past it. A block is taken
-        // when its search starts: the thread's first is its own number, the others the next.
-        if (curso.buscando == curso.tomados && !curso.agotados) {
-            if (curso.buscando <= curso.en_texto + reparto.ranuras) {
-                const uint64_t tomado =
-                    curso.tomados == 0 ? hilo : reparto.siguiente.fetch_add(1, std::memory_order_relaxed);
-                if (tomado >= reparto.bloques) {
-                    curso.agotados = true;
-                    continue;
-                }
-                curso.bloque[curso.tomados % std::size(curso.bloque)] = tomado;
-                curso.tomados++;
-                criba_ventana(memoria, tomado, cribado);
-                cribado = tomado;
-            }
-        }
-        if (curso.buscando < curso.tomados) {
-            const uint64_t k = curso.buscando;
-            const uint64_t bloque = curso.bloque[k % std::size(curso.bloque)];
-            const std::size_t lineas = lineas_de(reparto, bloque);
-            const std::size_t desde = curso.buscadas;
-            const std::size_t hasta = fin_de_tramo(bloque, desde, lineas);
-            assert(desde % 64 == 0);
-            // The window of the number y0 + 2 * desde starts desde bits further on.
-            busca_sumandos(memoria.ventana.get() + desde / 64, inicio_de(reparto, bloque) + 2 * desde,
-                           hasta - desde, ranura(k) + desde);
-            curso.buscadas = hasta;
-            if (hasta == lineas) {
-                curso.buscando++;
-                curso.buscadas = 0;
-            }
+            static_assert(pares_primera_entrega % 64 == 0);
+            busca_sumandos(ventana + primeras / 64, inicio_de(reparto, b) + 2 * primeras, lineas - primeras,
+                           indices + primeras);
+            bloque[tomados % ranuras_sumandos] = b;
+            tomados++;
             continue;
         }
 
-        // Nothing left to do ahead: the text waits for its turn, or everything is written.
-        if (curso.en_texto == curso.tomados) return;
-        if (!espera_turno(reparto, hilo, curso.bloque[curso.en_texto % std::size(curso.bloque)])) return;
+        // Every block taken is handed over, and none is left: the threads writing see to the rest.
+        if (formateados == tomados) return;
+        // The ranuras are full and the oldest block's text still holds an unwritten block.
+        if (!espera_texto(reparto, hilo, bloque[formateados % ranuras_sumandos])) return;
     }
 }
 
@@ -322,7 +337,8 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, &salida, avance, esperas.begin()};
+    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, memorias.begin(), memorias.size(), &salida, avance,
+                    esperas.begin()};
     // The tasks are built in the room taken above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
@@ -332,11 +348,14 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     }
     if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
-        // this thread's: stop the ones that started and list on this thread alone, with its
-        // memory still untouched.
+        // this thread's: stop the ones that started and list on this thread alone, with every
+        // text of the ring.
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, &salida, avance, esperas.begin()};
+        // They may have handed over blocks of their own, never written: the ring starts empty.
+        for (Memoria& memoria : memorias) memoria.texto.largo = 0, memoria.texto.listo = false;
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), memorias.size(), &salida, avance,
+                     esperas.begin()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

@@ -25,15 +25,10 @@ inline constexpr std::size_t pares_por_bloque = 32768;
 // 1024: 1.6 and 2.6 ms; 4096: 2.2 ms twice; without the split, 7.4 to 11 ms).
 inline constexpr std::size_t pares_primera_entrega = 1024;
 
-// Lines searched or formatted in one piece of work, between which a thread looks whether its
-// turn to write has come or the listing has stopped. A multiple of 64.
-inline constexpr std::size_t pares_por_tramo = 8192;
-
-// Blocks a thread may search ahead while its formatted block waits for its turn, rather than
-// sleeping: each keeps its first addends, 128 KiB, until it is formatted. Chosen with
-// echo 100000000 | /usr/bin/time -f %w primos > /dev/null on a loaded machine (load 10):
-// voluntary context switches 150-240 with 1, 160-250 with 2, 100-220 with 3 or 4 (5 runs
-// each), against 2000-2300 with threads that waited for their turn after each block.
+// Blocks a thread may have searched and not yet formatted, while the text of the oldest of
+// them still holds a block not yet written: each keeps its first addends, 64 KiB, until it is
+// formatted. Chosen with echo 100000000 | /usr/bin/time -f %w primos > /dev/null, voluntary
+// context switches (see doc/performance.md).
 inline constexpr std::size_t ranuras_sumandos = 2;
 
 // Threads a listing uses on a machine where the process may run on `procesadores`
