@@ -348,14 +348,12 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     }
     if (rehusados) {
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
-        // this thread's: stop the ones that started and list on this thread alone, with every
-        // text of the ring.
+        // this thread's: stop the ones that started and list on this thread alone, with its
+        // memory still untouched (the others may have handed over blocks, never written, in
+        // their texts; block b goes into text 0 only once block b - t is written).
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        // They may have handed over blocks of their own, never written: the ring starts empty.
-        for (Memoria& memoria : memorias) memoria.texto.largo = 0, memoria.texto.listo = false;
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), memorias.size(), &salida, avance,
-                     esperas.begin()};
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), 1, &salida, avance, esperas.begin()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

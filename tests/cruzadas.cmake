@@ -43,5 +43,5 @@ prueba_cruzada(prueba_bordes TEST_FILTER "-*BordeEnProceso*")
 prueba_cruzada(prueba_avance TEST_FILTER "TextoAvance.*:InformaAvance.*")
 target_sources(prueba_avance PRIVATE cuenta_reservas.cpp)
 # The listing's setup with each allocation refused in turn, at the target's word size.
-prueba_cruzada(prueba_memoria TEST_FILTER "SinMemoria.*")
-target_sources(prueba_memoria PRIVATE cuenta_reservas.cpp)
+prueba_cruzada(prueba_memoria TEST_FILTER "SinMemoria.*:HilosRehusados.*")
+target_sources(prueba_memoria PRIVATE cuenta_reservas.cpp rehusa_hilos.cpp)

@@ -9,27 +9,23 @@
 #include <cstdlib>
 #include <new>
 
+#include "cupo.hpp"
 #include "toma.hpp"
 
 namespace {
 
 std::atomic<prueba::Reservas> llamadas{0};
 std::atomic<prueba::Reservas> llamadas_toma{0};
-std::atomic<long long> permitidas{-1};  // negative: no limit
+prueba::Cupo permitidas;
 
-bool rehusada() {
-    long long quedan = permitidas.load();
-    while (quedan > 0 && !permitidas.compare_exchange_weak(quedan, quedan - 1)) {
-    }
-    return quedan == 0;
-}
+bool rehusada() { return permitidas.rehusa(); }
 
 }  // namespace
 
 namespace prueba {
 Reservas reservas() { return llamadas.load(); }
 Reservas tomas() { return llamadas_toma.load(); }
-void permite_reservas(long long cuantas) { permitidas.store(cuantas < 0 ? -1 : cuantas); }
+void permite_reservas(long long cuantas) { permitidas.permite(cuantas); }
 }  // namespace prueba
 
 void* primos::toma_bytes(std::size_t bytes) noexcept {

@@ -1,5 +1,5 @@
 // Without memory. First in memory: each allocation of the listing's setup refused in turn,
-// and the dialogue with every allocation refused. Then the whole program under memory
+// its threads refused when it starts them, and the dialogue with every allocation refused. Then the whole program under memory
 // limits (RLIMIT_AS as `ulimit -v` sets it, RLIMIT_DATA as `ulimit -d`): every run that
 // starts ends with the whole listing and status 0, or with status 1, the one Spanish line
 // and nothing listed; none ends by a signal. The smallest limit at which the program starts
@@ -23,6 +23,7 @@
 #include "listado.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
+#include "rehusa_hilos.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool con_sanitizador = true;  // their runtimes reserve far more than any limit here
@@ -67,6 +68,28 @@ TEST(SinMemoria, CadaReservaDelListadoRehusadaEnSuTurno) {
     std::printf("%d turns without memory for the listing, %d whole listings\n", sin_memoria, enteros);
     EXPECT_GT(sin_memoria, 0);
     EXPECT_GT(enteros, 1);
+}
+
+// Threads refused by the system when the listing starts them: with 2 to 5 threads wanted
+// and the k-th start refused, the threads that did start are stopped before anything is
+// written, and the caller's thread lists the whole alone. Several blocks, and the refusal
+// comes 20 ms late, so that the threads that started have handed over blocks of their own
+// before they are stopped.
+TEST(HilosRehusados, ElHiloQueLlamaListaSolo) {
+    const uint64_t primero = 8, ultimo = 8 + 2 * (6 * primos::pares_por_bloque + 100);
+    const std::string esperado = referencia::listado_criba(primero, ultimo);
+    for (unsigned hilos = 2; hilos <= 5; ++hilos) {
+        for (long long k = 0; k < hilos - 1; ++k) {
+            std::string texto;
+            primos::Salida salida = primos::salida_en_memoria(texto);
+            prueba::permite_hilos(k, 20);
+            const Fin fin = primos::lista_pares(primero, ultimo, salida, hilos);
+            prueba::permite_hilos(-1);
+            EXPECT_EQ(fin, Fin{}) << hilos << " threads, start " << k << " refused";
+            EXPECT_TRUE(texto == esperado)
+                << hilos << " threads, start " << k << " refused: " << texto.size() << " of " << esperado.size() << " bytes";
+        }
+    }
 }
 
 // With every allocation refused: the prompt, the fixed lines, a read error, the line at

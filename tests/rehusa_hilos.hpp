@@ -1,0 +1,13 @@
+// Refuses the engine's thread starts on request, as a system out of threads or of memory for
+// their stacks does. Linked into a test program, its arranca_hilo and espera_hilo take the
+// place of the engine's (src/hilos.cpp) for the whole program.
+#pragma once
+
+namespace prueba {
+
+// From now on, allows `cuantos` more thread starts and refuses every one after them, each
+// refusal after a pause of `pausa_ms` (the threads already started run meanwhile); a
+// negative number allows all again.
+void permite_hilos(long long cuantos, int pausa_ms = 0);
+
+}  // namespace prueba
