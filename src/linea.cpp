@@ -2,7 +2,8 @@
 // A block's lines share their leading digits: y and y - a differ from one line to the next
 // only in the last four digits (while a <= y mod 10^4). For each first addend there is a
 // template of the whole line, remade when the leading digits change; a line is one copy of
-// its template and two stores of four digits. Any other line takes the general path.
+// its template and two stores of four digits, or with AVX2 one store of the template with
+// the eight digits shuffled into it. Any other line takes the general path.
 #include "linea.hpp"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 
 #include "busqueda.hpp"
 #include "repertorio.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace primos {
 
@@ -73,11 +78,13 @@ constexpr Medios medios = [] {
 
 // Lines with a template: y below 10^10, so that its leading digits y / 10^4 have at most six.
 constexpr uint64_t alto_maximo = 1000000;
+constexpr std::size_t cifras_alto_maximas = cuenta_cifras(alto_maximo - 1);
 constexpr std::size_t bytes_plantilla = 32;
 
 // The line for one first addend a and one value of the leading digits (m of them): the
-// leading digits, four bytes for y's last digits, " = a + ", the leading digits again, four
-// bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31 bytes.
+// leading digits, four zero bytes for y's last digits, " = a + ", the leading digits again,
+// four zero bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31
+// bytes.
 // Beside the text, the line's length and -4a, the distance in `cuatro` from y's last four
 // digits to those of y - a: 64 bytes a template, so that one shift of the index finds all.
 struct alignas(64) Plantilla {
@@ -85,7 +92,7 @@ struct alignas(64) Plantilla {
     int32_t menos_cuatro_a;
     uint32_t largo;
 };
-static_assert(2 * cuenta_cifras(alto_maximo - 1) + 4 + 10 + 4 + 1 <= bytes_plantilla);
+static_assert(2 * cifras_alto_maximas + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
 static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
@@ -109,10 +116,11 @@ Alto formatea_alto(uint64_t alto) {
 }
 
 // Makes the templates for the leading digits `alto`. The digits go in with 8-byte stores,
-// which also cover the 8 - m bytes after them: with four digits or more those are the
-// blanks for y's and y - a's last digits, and a refresh for other digits of the same length
-// is two stores a template; with fewer they reach into " = a + " and the line feed, which
-// are then written again after them.
+// which also cover the 8 - m bytes after them with the zeros that follow the digits in
+// Alto: with four digits or more those bytes lie in the blanks for y's and y - a's last
+// digits, and a refresh for other digits of the same length is two stores a template, which
+// leave the blanks zero; with fewer they reach into " = a + " and the line feed, which are
+// then written again after them.
 void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
     const std::size_t m = alto.cifras;
     if (m == plantillas.cifras && m >= 4) {
@@ -125,6 +133,8 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
     for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
         Plantilla& plantilla = plantillas.de[k];
         const std::size_t medio = medios.largo[k];
+        // From zeros: the blanks are where the templates of other lengths had their text.
+        std::memset(plantilla.texto, 0, bytes_plantilla);
         std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
         std::memcpy(plantilla.texto + m + 4, medios.texto[k], sizeof medios.texto[k]);
         std::memcpy(plantilla.texto + m + 4 + medio, alto.texto, sizeof alto.texto);
@@ -162,26 +172,11 @@ struct Prestamo {
     return p + largo;
 }
 
-// Copies a template whole: in code built for AVX2 as one 32-byte vector (GCC's generic
-// tuning would make two 16-byte moves of a plain memcpy), elsewhere as memcpy makes it
-// (a 32-byte vector there goes through the stack).
-template <bool avx2>
-[[gnu::always_inline]] inline void copia_plantilla(char* destino, const Plantilla& plantilla) {
-    if constexpr (avx2) {
-        using Bytes = char __attribute__((vector_size(bytes_plantilla)));
-        Bytes texto;
-        std::memcpy(&texto, plantilla.texto, sizeof texto);
-        std::memcpy(destino, &texto, sizeof texto);
-    } else {
-        std::memcpy(destino, plantilla.texto, bytes_plantilla);
-    }
-}
-
 // One line: a copy of the template, then y's last four digits (at cuatro[cifras_y]) and
 // those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
 // `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
 // to formatea_con_prestamo; otherwise there is none.
-template <bool comprueba, bool avx2>
+template <bool comprueba>
 [[gnu::always_inline]] inline char* formatea_una(char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y,
                                                  std::size_t m, const Prestamo& prestamo) {
     // Read before the stores, which the compiler must assume may change the template.
@@ -189,7 +184,7 @@ template <bool comprueba, bool avx2>
     const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a;
     if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantilla, cifras_y, m, prestamo);
     assert(cifras_b >= 0);
-    copia_plantilla<avx2>(p, plantilla);
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
     std::memcpy(p + m, cuatro.data() + cifras_y, 4);
     std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
     return p + largo;
@@ -197,18 +192,82 @@ template <bool comprueba, bool avx2>
 
 // The lines from indices to fin, with leading digits of m digits and the first one's last
 // four at cuatro[cifras_y], 8 bytes further each line. Two lines a turn.
-template <bool comprueba, bool avx2>
-[[gnu::always_inline]] inline char* formatea_lineas(char* p, const uint16_t* indices, const uint16_t* fin,
-                                                    std::ptrdiff_t cifras_y, const Plantillas& plantillas,
-                                                    std::size_t m, const Prestamo& prestamo) {
+template <bool comprueba>
+char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
+                               const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
     const Plantilla* const de = plantillas.de;
     for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
-        p = formatea_una<comprueba, avx2>(p, de[indices[0]], cifras_y, m, prestamo);
-        p = formatea_una<comprueba, avx2>(p, de[indices[1]], cifras_y + 8, m, prestamo);
+        p = formatea_una<comprueba>(p, de[indices[0]], cifras_y, m, prestamo);
+        p = formatea_una<comprueba>(p, de[indices[1]], cifras_y + 8, m, prestamo);
     }
-    if (indices != fin) p = formatea_una<comprueba, avx2>(p, de[*indices], cifras_y, m, prestamo);
+    if (indices != fin) p = formatea_una<comprueba>(p, de[*indices], cifras_y, m, prestamo);
     return p;
 }
+
+#if defined(__x86_64__)
+// Where the AVX2 path puts a line's eight digits, as vpshufb controls, for leading digits of
+// m digits and a line of `largo` bytes. Each 16-byte half of the source holds y's last four
+// digits in bytes 0 to 3 and those of y - a in bytes 4 to 7; the control takes them to bytes
+// m to m + 3 and largo - 5 to largo - 2 of the line, and gives zero (0x80) elsewhere, where
+// the template's own bytes go.
+struct Controles {
+    alignas(32) uint8_t de[cifras_alto_maximas + 1][bytes_plantilla + 1][bytes_plantilla];
+};
+
+constexpr Controles controles = [] {
+    Controles t{};
+    for (std::size_t m = 0; m <= cifras_alto_maximas; ++m) {
+        for (std::size_t largo = 0; largo <= bytes_plantilla; ++largo) {
+            for (std::size_t j = 0; j < bytes_plantilla; ++j) {
+                uint8_t origen = 0x80;
+                if (j >= m && j < m + 4) origen = static_cast<uint8_t>(j - m);
+                if (largo >= 5 && j + 5 >= largo && j + 1 < largo) origen = static_cast<uint8_t>(4 + j + 5 - largo);
+                t.de[m][largo][j] = origen;
+            }
+        }
+    }
+    return t;
+}();
+
+// One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
+// zero, ORed with the eight digits in their places. `control` is controles.de[m].
+template <bool comprueba>
+[[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
+    char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo,
+    const uint8_t (*control)[bytes_plantilla]) {
+    const std::size_t largo = plantilla.largo;
+    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a;
+    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantilla, cifras_y, m, prestamo);
+    assert(cifras_b >= 0);
+    // Four digit bytes each, carried through an int32 unchanged.
+    int32_t digitos_y;
+    int32_t digitos_b;
+    std::memcpy(&digitos_y, cuatro.data() + cifras_y, 4);
+    std::memcpy(&digitos_b, cuatro.data() + cifras_b, 4);
+    const __m256i digitos = _mm256_blend_epi32(_mm256_set1_epi32(digitos_y), _mm256_set1_epi32(digitos_b), 0xAA);
+    const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(control[largo]));
+    const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texto, _mm256_shuffle_epi8(digitos, orden)));
+    return p + largo;
+}
+
+// formatea_lineas_portatil's loop, each line in one store. (GCC inlines a function built for
+// AVX2 only into another built for AVX2, so the loop is not shared.)
+template <bool comprueba>
+[[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
+                                                   std::ptrdiff_t cifras_y, const Plantillas& plantillas,
+                                                   std::size_t m, const Prestamo& prestamo) {
+    assert(m <= cifras_alto_maximas);
+    const Plantilla* const de = plantillas.de;
+    const uint8_t(*const control)[bytes_plantilla] = controles.de[m];
+    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
+        p = formatea_una_avx2<comprueba>(p, de[indices[0]], cifras_y, m, prestamo, control);
+        p = formatea_una_avx2<comprueba>(p, de[indices[1]], cifras_y + 8, m, prestamo, control);
+    }
+    if (indices != fin) p = formatea_una_avx2<comprueba>(p, de[*indices], cifras_y, m, prestamo, control);
+    return p;
+}
+#endif
 
 // The lines of a stretch, each built for its instruction set: while y's last four digits are
 // below the largest first addend (lines that may borrow) and past that (none does).
@@ -219,21 +278,6 @@ struct Formateadores {
     FormateaLineas con_prestamo;
     FormateaLineas sin_prestamo;
 };
-
-template <bool comprueba>
-char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
-                               const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
-    return formatea_lineas<comprueba, false>(p, indices, fin, cifras_y, plantillas, m, prestamo);
-}
-
-#if defined(__x86_64__)
-template <bool comprueba>
-[[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
-                                                   std::ptrdiff_t cifras_y, const Plantillas& plantillas,
-                                                   std::size_t m, const Prestamo& prestamo) {
-    return formatea_lineas<comprueba, true>(p, indices, fin, cifras_y, plantillas, m, prestamo);
-}
-#endif
 
 Formateadores formateadores(Repertorio repertorio) {
     assert(repertorio_disponible(repertorio));

@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
             Tramo{9999990, {3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19},
                   "y passes 10^7: from four leading digits on, a refresh is two stores a template"},
             Tramo{99999990, {3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19}, "y passes 10^8, the lines that borrow too"},
+            Tramo{999999990, {3, 5, 7, 3, 3, 3, 3, 3, 3, 3, 3, 11, 13, 13, 11, 17},
+                  "y passes 10^9: six-digit templates where the five-digit ones had their line feed"},
             Tramo{123449990, {3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19}, "leading digits 12344 then 12345: a refresh"},
             Tramo{246913578, {3}, "one line"},
             Tramo{246913580, {3, 5, 7}, "an odd number of lines: the last one alone"}),
