@@ -1,12 +1,15 @@
 // Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8 and near
 // y = 3 * 10^9 (the sieve also near 4.2 * 10^9, and with two threads' jumps): sieve a block,
 // search a block, format a block (these two on each instruction set this processor has: /0
-// portable, /1 AVX2); then the three together, and the progress report's cost per block.
+// portable, /1 AVX2); the stores of a block by themselves; then the three together, and the
+// progress report's cost per block.
 // Reported in lines/s and bytes/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,26 @@ void formatea_un_bloque(benchmark::State& estado) {
     estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes));
 }
 BENCHMARK(formatea_un_bloque)->Apply(en_dos_puntos_y_repertorios);
+
+// What a block's stores cost by themselves: a block's lines as 32 bytes each (two 16-byte
+// stores as GCC makes a memcpy), `paso` bytes apart from `desfase` bytes past a 64-byte
+// boundary. The lines near 10^8 are 26 bytes apart.
+void almacena_un_bloque(benchmark::State& estado) {
+    const auto paso = static_cast<std::size_t>(estado.range(0));
+    const auto desfase = static_cast<std::size_t>(estado.range(1));
+    std::vector<char> texto(cuantos * 32 + 128);
+    char* const inicio = texto.data() + (64 - reinterpret_cast<std::uintptr_t>(texto.data()) % 64) + desfase;
+    char linea[32];
+    std::memset(linea, '7', sizeof linea);
+    for (auto _ : estado) {
+        char* p = inicio;
+        for (std::size_t i = 0; i < cuantos; ++i, p += paso) std::memcpy(p, linea, sizeof linea);
+        benchmark::DoNotOptimize(inicio);
+        benchmark::ClobberMemory();
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));
+}
+BENCHMARK(almacena_un_bloque)->Args({32, 0})->Args({32, 1})->Args({26, 0});
 
 // The three together, as the program runs them, into memory.
 void lista_en_memoria(benchmark::State& estado) {
