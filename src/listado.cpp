@@ -130,16 +130,21 @@ std::size_t primera_entrega(const Reparto& reparto, uint64_t bloque) {
     return bloque == 0 && lineas_de(reparto, 0) > pares_primera_entrega ? pares_primera_entrega : 0;
 }
 
+// Writes `largo` bytes of `texto`. A failure stops the listing, and the writing is never
+// handed on, so nothing is tried after it: false then.
+bool escribe_o_detiene(Reparto& reparto, const char* texto, std::size_t largo) {
+    if (vuelca(*reparto.salida, texto, largo)) return true;
+    detiene(reparto);
+    return false;
+}
+
 // Writes the ready blocks from the turn on, one write each, for as long as the next one is
 // ready. The caller holds the writing (escribiendo), and the turn's block is ready.
 void escribe_listos(Reparto& reparto) {
     for (;;) {
         const uint64_t bloque = reparto.turno.load(std::memory_order_relaxed);
         Texto& texto = texto_de(reparto, bloque);
-        if (!vuelca(*reparto.salida, texto.bytes.get(), texto.largo)) {
-            detiene(reparto);  // the writing is never handed on: nothing is tried after a failure
-            return;
-        }
+        if (!escribe_o_detiene(reparto, texto.bytes.get(), texto.largo)) return;
         if (reparto.avance != nullptr)
             informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas_de(reparto, bloque),
                            Reloj::now());
@@ -264,10 +269,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
                 // the listing's first write, and the text of block 0 is free.
                 busca_sumandos(ventana, inicio_de(reparto, b), primeras, indices);
                 char* const texto = texto_de(reparto, b).bytes.get();
-                if (!vuelca(*reparto.salida, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras))) {
-                    detiene(reparto);
-                    return;
-                }
+                if (!escribe_o_detiene(reparto, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras))) return;
             }
             static_assert(pares_primera_entrega % 64 == 0);
             busca_sumandos(ventana + primeras / 64, inicio_de(reparto, b) + 2 * primeras, lineas - primeras,

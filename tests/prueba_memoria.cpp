@@ -1,10 +1,10 @@
 // Without memory. First in memory: each allocation of the listing's setup refused in turn,
-// its threads refused when it starts them, and the dialogue with every allocation refused. Then the whole program under memory
-// limits (RLIMIT_AS as `ulimit -v` sets it, RLIMIT_DATA as `ulimit -d`): every run that
-// starts ends with the whole listing and status 0, or with status 1, the one Spanish line
-// and nothing listed; none ends by a signal. The smallest limit at which the program starts
-// is found by bisection; the limits around it are tried 8 KiB apart, those further up
-// further apart, two runs at a time.
+// its threads refused when it starts them, and the dialogue with every allocation refused.
+// Then the whole program under memory limits (RLIMIT_AS as `ulimit -v` sets it, RLIMIT_DATA
+// as `ulimit -d`): every run that starts ends with the whole listing and status 0, or with
+// status 1, the one Spanish line and nothing listed; none ends by a signal. The smallest
+// limit at which the program starts is found by bisection; the limits around it are tried
+// 8 KiB apart, those further up further apart, two runs at a time.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
