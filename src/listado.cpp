@@ -302,9 +302,13 @@ void corre_tarea(void* datos) {
 }  // namespace
 
 // The cap keeps memory low (at most 1.6 MiB a thread) and the sieve's jumps over the other
-// threads' blocks cheap; only 1 and 2 cores have been measured.
-unsigned hilos_por_defecto(unsigned procesadores) {
-    return std::clamp(procesadores, 1u, 4u);
+// threads' blocks cheap; only 1 and 2 cores have been measured. On 2 cores a pipe's reader
+// and one listing thread keep each other busy, and a second thread only takes the reader's
+// processor from it, idle or with another program busy (doc/performance.md, "A processor for
+// the reader").
+unsigned hilos_por_defecto(unsigned procesadores, bool con_lector) {
+    const unsigned propios = con_lector && procesadores > 1 ? procesadores - 1 : procesadores;
+    return std::clamp(propios, 1u, 4u);
 }
 
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,

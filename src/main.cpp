@@ -17,8 +17,9 @@ int main() {
     avance.columnas = primos::columnas_avance;
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
-    // One thread per processor the process may run on (taskset and cpusets count), up to 4.
-    const unsigned hilos = primos::hilos_por_defecto(primos::procesadores_disponibles());
+    // One thread per processor the process may run on (taskset and cpusets count), up to 4,
+    // leaving one to the reader of a pipe, a socket or a terminal.
+    const unsigned hilos = primos::hilos_por_defecto(primos::procesadores_disponibles(), salida.con_lector);
     const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
     if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
     primos::espera_tecla();

@@ -68,11 +68,13 @@ static constexpr int bytes_tubo = 1 << 20;
 
 Salida salida_estandar() {
     struct stat estado {};
-    if (fstat(STDOUT_FILENO, &estado) == 0 && S_ISFIFO(estado.st_mode))
-        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, bytes_tubo);  // a refusal only costs speed
+    const bool conocida = fstat(STDOUT_FILENO, &estado) == 0;
+    const bool tubo = conocida && S_ISFIFO(estado.st_mode);
+    if (tubo) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, bytes_tubo);  // a refusal only costs speed
     Salida salida;
     salida.escribe = escribe_salida_estandar;
     salida.terminal = ::isatty(STDOUT_FILENO) == 1;
+    salida.con_lector = tubo || (conocida && S_ISSOCK(estado.st_mode)) || salida.terminal;
     return salida;
 }
 

@@ -93,6 +93,7 @@ Salida salida_estandar() {
     salida.escribe = escribe_salida_estandar;
     DWORD modo = 0;
     salida.terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
+    salida.con_lector = salida.terminal || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
     return salida;
 }
 

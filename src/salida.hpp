@@ -13,6 +13,9 @@ struct Salida {
     int (*escribe)(void* contexto, const char* datos, std::size_t bytes) = nullptr;
     void* contexto = nullptr;
     bool terminal = false;  // the text goes to a person at a terminal
+    // Another process reads the text as it comes (a pipe, a socket, a terminal's emulator),
+    // and needs a processor of its own to keep up.
+    bool con_lector = false;
     int error = 0;          // errno of the first failed write, which stopped the output; 0 while none
 };
 
