@@ -17,7 +17,7 @@ int main() {
     avance.columnas = primos::columnas_avance;
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
-    // One thread per processor the process may run on (taskset and cpusets count), up to 4,
+    // One thread per processor the process may run on (taskset and cpusets count), up to 2,
     // leaving one to the reader of a pipe, a socket or a terminal.
     const unsigned hilos = primos::hilos_por_defecto(primos::procesadores_disponibles(), salida.con_lector);
     const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));

@@ -11,6 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -133,6 +137,17 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
     if (WIFEXITED(estado)) resultado.estado = WEXITSTATUS(estado);
     if (WIFSIGNALED(estado)) resultado.senal = WTERMSIG(estado);
     return resultado;
+}
+
+Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entrada, Opciones opciones) {
+    const std::string archivo = (std::filesystem::temp_directory_path() /
+                                 ("primos_salida_" + std::to_string(getpid()) + ".txt")).string();
+    opciones.archivo_salida = archivo.c_str();
+    Resultado r = ejecuta_programa(programa, entrada, opciones);
+    std::ifstream leido(archivo, std::ios::binary);
+    r.salida.assign(std::istreambuf_iterator<char>(leido), std::istreambuf_iterator<char>());
+    std::remove(archivo.c_str());
+    return r;
 }
 
 }  // namespace prueba

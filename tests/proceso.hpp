@@ -54,4 +54,9 @@ struct Resultado {
 Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,
                            const Opciones& opciones = {});
 
+// The same with standard output in a new file, read back into `salida` and removed: output
+// that no other process reads as it comes, which primos lists on one thread a processor
+// (with a pipe it leaves one processor to the reader).
+Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entrada, Opciones opciones = {});
+
 }  // namespace prueba

@@ -44,14 +44,18 @@ std::string lo_que_falta(const Arquitectura& arquitectura) {
     return "";
 }
 
+// With `a_archivo`, standard output is a file, which the program lists into on one thread a
+// processor (into a pipe, it leaves one processor to the reader).
 prueba::Resultado en_qemu(const Arquitectura& arquitectura, const std::string& entrada,
-                          prueba::Opciones opciones = {}) {
+                          prueba::Opciones opciones = {}, bool a_archivo = false) {
     opciones.argumentos.insert(opciones.argumentos.begin(), programa_de(arquitectura));
-    return prueba::ejecuta_programa(arquitectura.qemu, entrada, opciones);
+    return a_archivo ? prueba::ejecuta_a_archivo(arquitectura.qemu, entrada, opciones)
+                     : prueba::ejecuta_programa(arquitectura.qemu, entrada, opciones);
 }
 
 // Runs accion() with this thread, and so every child it starts, on one processor only when
-// `uno`: the program then lists on one thread.
+// `uno`: the program then lists on one thread. With all of them, the tests give the program
+// a file for its output, so that it lists on as many threads as it can.
 template <class Accion>
 void con_procesadores(bool uno, Accion accion) {
     cpu_set_t antes;
@@ -132,7 +136,8 @@ TEST_P(CuentaEnQemu, IgualQueElProgramaNativo) {
     const prueba::Resultado nativo = prueba::ejecuta_programa(PRIMOS_PROGRAMA, entrada, opciones);
     ASSERT_EQ(nativo.estado, 0);
     prueba::Resultado r;
-    con_procesadores(caso.un_procesador, [&] { r = en_qemu(arquitectura, entrada, opciones); });
+    con_procesadores(caso.un_procesador,
+                     [&] { r = en_qemu(arquitectura, entrada, opciones, !caso.un_procesador); });
     EXPECT_TRUE(r.a_tiempo) << "the program did not end in time";
     EXPECT_EQ(r.estado, 0);
     EXPECT_EQ(r.error, "");
@@ -164,10 +169,13 @@ INSTANTIATE_TEST_SUITE_P(Tabla, CuentaEnQemu,
                          nombre_con_cuenta);
 
 // SHA-256 of the whole standard output of `orden` with standard input `entrada`, hashed as it
-// comes (a listing of 10^7 lines is 250 MB); empty when the program or the pipe fails.
-std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada) {
+// comes (a listing of 10^7 lines is 250 MB), or with `a_archivo` written to a temporary file
+// first; empty when the program or the pipe fails.
+std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada, bool a_archivo = false) {
     prueba::Opciones opciones;
-    opciones.argumentos = {"-o", "pipefail", "-c", "\"$@\" | sha256sum", "bash"};
+    const char* const guion = a_archivo ? "f=$(mktemp) || exit 1; trap 'rm -f \"$f\"' EXIT; \"$@\" > \"$f\" && sha256sum < \"$f\""
+                                        : "\"$@\" | sha256sum";
+    opciones.argumentos = {"-o", "pipefail", "-c", guion, "bash"};
     opciones.argumentos.insert(opciones.argumentos.end(), orden.begin(), orden.end());
     opciones.segundos_max = 300;
     const prueba::Resultado r = prueba::ejecuta_programa("/bin/bash", entrada, opciones);
@@ -184,7 +192,7 @@ TEST_P(LargaEnQemu, LaMismaSumaQueElProgramaNativo) {
     const std::string nativa = suma_de({PRIMOS_PROGRAMA}, entrada);
     std::string suma;
     con_procesadores(caso.un_procesador,
-                     [&] { suma = suma_de({arquitectura.qemu, programa_de(arquitectura)}, entrada); });
+                     [&] { suma = suma_de({arquitectura.qemu, programa_de(arquitectura)}, entrada, !caso.un_procesador); });
     EXPECT_EQ(suma, nativa);
     EXPECT_EQ(suma, caso.suma);
 }

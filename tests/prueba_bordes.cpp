@@ -316,8 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Tabla, CambioDeCifrasEnElListado,
                                     std::to_string(std::get<1>(info.param)) + "hilos";
                          });
 
-// The whole program with its standard output in a pipe. With one processor in its affinity
-// mask it lists on one thread; with all of them, on one per processor (at most 4).
+// The whole program. With one processor in its affinity mask it lists on one thread, here
+// into a pipe; with all of them and its standard output a file, on one per processor (at
+// most 2).
 struct Cuenta {
     int32_t cuenta;
     bool un_procesador;
@@ -347,8 +348,9 @@ TEST_P(BordeEnProceso, IgualQueLaReferencia) {
     }
     prueba::Opciones opciones;
     opciones.segundos_max = 60;
-    const prueba::Resultado r =
-        prueba::ejecuta_programa(PRIMOS_PROGRAMA, std::to_string(caso.cuenta) + "\n", opciones);
+    const std::string entrada = std::to_string(caso.cuenta) + "\n";
+    const prueba::Resultado r = caso.un_procesador ? prueba::ejecuta_programa(PRIMOS_PROGRAMA, entrada, opciones)
+                                                   : prueba::ejecuta_a_archivo(PRIMOS_PROGRAMA, entrada, opciones);
     ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
 
     const std::string esperado =

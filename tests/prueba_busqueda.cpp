@@ -294,14 +294,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Listado, HilosPorDefectoSegunLosProcesadores) {
-    // One thread a processor, at least one (a platform that cannot tell says 0), at most 4;
+    // One thread a processor, at least one (a platform that cannot tell says 0), at most 2;
     // with a reader of its own, one processor is left to it, unless there is only one.
     struct Caso {
         unsigned procesadores;
         unsigned sin_lector;
         unsigned con_lector;
     };
-    const Caso casos[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 2}, {4, 4, 3}, {5, 4, 4}, {64, 4, 4}};
+    const Caso casos[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {64, 2, 2}};
     for (const Caso& caso : casos) {
         EXPECT_EQ(primos::hilos_por_defecto(caso.procesadores, false), caso.sin_lector) << caso.procesadores;
         EXPECT_EQ(primos::hilos_por_defecto(caso.procesadores, true), caso.con_lector) << caso.procesadores;

@@ -1,6 +1,6 @@
 // How many listing threads the program starts for each kind of standard output: one a
-// processor for a file or a device, one processor fewer when another process reads the output
-// as it comes (a pipe, a socket, a terminal), which needs a processor of its own.
+// processor (at most 2) for a file or a device, one processor fewer when another process
+// reads the output as it comes (a pipe, a socket, a terminal), which needs a processor too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -123,8 +123,8 @@ TEST(Programa, HilosSegunLaSalida) {
     cpu_set_t afinidad;
     ASSERT_EQ(sched_getaffinity(0, sizeof afinidad, &afinidad), 0);
     const auto procesadores = static_cast<unsigned>(CPU_COUNT(&afinidad));
-    const unsigned sin_lector = std::min(procesadores, 4u);
-    const unsigned con_lector = std::clamp(procesadores - 1, 1u, 4u);
+    const unsigned sin_lector = std::min(procesadores, 2u);
+    const unsigned con_lector = std::clamp(procesadores - 1, 1u, 2u);
     // Not a file here: half a second of listing would write gigabytes to the disk.
     for (const char* nombre : {"tubo", "socket", "terminal", "nulo"}) {
         Destino d = abre_destino(nombre);
