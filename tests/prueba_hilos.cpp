@@ -3,6 +3,7 @@
 // reads the output as it comes (a pipe, a socket, a terminal), which needs a processor too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sched.h>
 #include <signal.h>
@@ -90,8 +91,9 @@ unsigned cuenta_hilos(pid_t pid) {
     return n;
 }
 
-// The most threads the program had at once within its first half second of listing the
-// largest count into `d`.
+// The most threads the program had at once while listing the largest count into `d`: from
+// its start until 300 ms after its first bytes reached the other end, or for a second where
+// there is none to watch. Every thread is started before the first write.
 unsigned hilos_del_programa(const Destino& d) {
     int entrada[2];
     if (pipe2(entrada, O_CLOEXEC) != 0) return 0;
@@ -107,12 +109,20 @@ unsigned hilos_del_programa(const Destino& d) {
     close(entrada[0]);
     const char cuenta[] = "2147483647\n";
     (void)!write(entrada[1], cuenta, sizeof cuenta - 1);
+    using Reloj = std::chrono::steady_clock;
     unsigned maximo = 0;
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < fin) {
+    auto fin = Reloj::now() + std::chrono::milliseconds(d.otro_extremo >= 0 ? 20000 : 1000);
+    bool escrito = d.otro_extremo < 0;
+    while (Reloj::now() < fin) {
         maximo = std::max(maximo, cuenta_hilos(hijo));
+        pollfd p{d.otro_extremo, POLLIN, 0};
+        if (!escrito && poll(&p, 1, 0) > 0) {
+            escrito = true;
+            fin = Reloj::now() + std::chrono::milliseconds(300);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (!escrito) maximo = 0;  // the program never wrote: no count to trust
     kill(hijo, SIGKILL);
     waitpid(hijo, nullptr, 0);
     close(entrada[1]);
