@@ -1,5 +1,5 @@
 # Prints the table of medians and ratios from the hyperfine JSON files and the alternated
-# runs (lines "index seconds voluntary-context-switches") that bench/run wrote.
+# runs (lines "index seconds voluntary-context-switches [system-seconds]") that bench/run wrote.
 import json, os, statistics, sys
 
 carpeta = sys.argv[1]
@@ -42,8 +42,9 @@ def alternadas(nombre):
     por_orden = {}
     for linea in open(ruta):
         campos = linea.split()
-        if len(campos) == 3 and campos[0].isdigit():
-            por_orden.setdefault(int(campos[0]), []).append((float(campos[1]), int(campos[2])))
+        if len(campos) in (3, 4) and campos[0].isdigit():
+            sistema = float(campos[3]) if len(campos) == 4 else float("nan")
+            por_orden.setdefault(int(campos[0]), []).append((float(campos[1]), int(campos[2]), sistema))
     return [por_orden[k] for k in sorted(por_orden)]
 
 bloques = -(-99999998 // 32768)  # count 10^8: its lines past the two fixed ones, in blocks
@@ -52,7 +53,7 @@ print("alternated runs, medians (min-max) of /usr/bin/time")
 for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
     cambios = alternadas("cambios" + sufijo)
     if cambios:
-        v = [w for _, w in cambios[0]]
+        v = [w for _, w, _ in cambios[0]]
         print(f"count 10^8 to /dev/null, {estado}: voluntary context switches {statistics.median(v):.0f}"
               f" ({min(v)}-{max(v)}), {statistics.median(v) / bloques:.3f} a block of 32768 lines")
     for nombre, texto in (("tmpfs", "count 10^8 into a new file on /dev/shm vs dd of the same bytes"),
@@ -60,7 +61,12 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         m = alternadas(nombre + sufijo)
         if not m or len(m) < 2:
             continue
-        a, b = ([t for t, _ in lado] for lado in m)
+        a, b = ([t for t, _, _ in lado] for lado in m)
         print(f"{texto}, {estado}: {statistics.median(a):.3f} ({min(a):.3f}-{max(a):.3f}) s vs"
               f" {statistics.median(b):.3f} ({min(b):.3f}-{max(b):.3f}) s, ratio {statistics.median(a) / statistics.median(b):.3f}"
               f" (goal <= {1.1 if sufijo == '' else 1.4})")
+        # The kernel's share, which on some machines swings between runs (the copy into new
+        # tmpfs pages): the median system time of each side, and the ratio of the fastest runs.
+        sa, sb = ([s for _, _, s in lado] for lado in m)
+        print(f"  system time {statistics.median(sa):.2f} s vs {statistics.median(sb):.2f} s (medians);"
+              f" fastest runs' ratio {min(a) / min(b):.3f}")
