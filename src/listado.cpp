@@ -49,7 +49,7 @@ std::size_t lineas_por_bloque(uint64_t primero, uint64_t ultimo) {
 }
 
 // Takes into `memoria` one thread's memory for the listing primero to ultimo, with first
-// addends for `ranuras` blocks: at most 1.6 MiB with 2 ranuras, for ultimo = 2^32. False at
+// addends for `ranuras` blocks: at most 1.7 MiB with 3 ranuras, for ultimo = 2^32. False at
 // the first part the system refuses; what was taken is given back with `memoria`.
 bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);

@@ -1,6 +1,6 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
 // Sieve a window, search a block, format it, write it; memory is the same for any run long
-// enough to fill a block: at most 1.6 MiB per thread.
+// enough to fill a block: at most 1.7 MiB per thread.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,8 @@ inline constexpr std::size_t pares_primera_entrega = 1024;
 // Blocks a thread may have searched and not yet formatted, while the text of the oldest of
 // them still holds a block not yet written: each keeps its first addends, 64 KiB, until it is
 // formatted. Chosen with echo 100000000 | /usr/bin/time -f %w primos > /dev/null, voluntary
-// context switches (see doc/performance.md).
-inline constexpr std::size_t ranuras_sumandos = 2;
+// context switches (see doc/performance.md, "Three ranuras").
+inline constexpr std::size_t ranuras_sumandos = 3;
 
 // Threads a listing uses on a machine where the process may run on `procesadores`
 // processors (the platform layer's procesadores_disponibles): one each, but one fewer when
