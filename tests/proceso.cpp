@@ -150,4 +150,16 @@ Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entr
     return r;
 }
 
+std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada, bool a_archivo) {
+    Opciones opciones;
+    const char* const guion = a_archivo ? "f=$(mktemp) || exit 1; trap 'rm -f \"$f\"' EXIT; \"$@\" > \"$f\" && sha256sum < \"$f\""
+                                        : "\"$@\" | sha256sum";
+    opciones.argumentos = {"-o", "pipefail", "-c", guion, "bash"};
+    opciones.argumentos.insert(opciones.argumentos.end(), orden.begin(), orden.end());
+    opciones.segundos_max = 300;
+    const Resultado r = ejecuta_programa("/bin/bash", entrada, opciones);
+    if (!r.a_tiempo || r.estado != 0 || r.salida.size() < 64) return "";
+    return r.salida.substr(0, 64);
+}
+
 }  // namespace prueba

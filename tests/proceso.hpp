@@ -59,4 +59,9 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
 // (with a pipe it leaves one processor to the reader).
 Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entrada, Opciones opciones = {});
 
+// SHA-256 of the whole standard output of `orden` (a program and its arguments) with standard
+// input `entrada`, hashed as it comes (a listing of 10^7 lines is 250 MB), or with `a_archivo`
+// written to a temporary file first; empty when the program or the pipe fails.
+std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada, bool a_archivo = false);
+
 }  // namespace prueba

@@ -168,31 +168,16 @@ INSTANTIATE_TEST_SUITE_P(Tabla, CuentaEnQemu,
                          testing::Combine(testing::ValuesIn(arquitecturas), testing::ValuesIn(cuentas())),
                          nombre_con_cuenta);
 
-// SHA-256 of the whole standard output of `orden` with standard input `entrada`, hashed as it
-// comes (a listing of 10^7 lines is 250 MB), or with `a_archivo` written to a temporary file
-// first; empty when the program or the pipe fails.
-std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada, bool a_archivo = false) {
-    prueba::Opciones opciones;
-    const char* const guion = a_archivo ? "f=$(mktemp) || exit 1; trap 'rm -f \"$f\"' EXIT; \"$@\" > \"$f\" && sha256sum < \"$f\""
-                                        : "\"$@\" | sha256sum";
-    opciones.argumentos = {"-o", "pipefail", "-c", guion, "bash"};
-    opciones.argumentos.insert(opciones.argumentos.end(), orden.begin(), orden.end());
-    opciones.segundos_max = 300;
-    const prueba::Resultado r = prueba::ejecuta_programa("/bin/bash", entrada, opciones);
-    if (!r.a_tiempo || r.estado != 0 || r.salida.size() < 64) return "";
-    return r.salida.substr(0, 64);
-}
-
 class LargaEnQemu : public testing::TestWithParam<std::tuple<Arquitectura, Cuenta>> {};
 
 TEST_P(LargaEnQemu, LaMismaSumaQueElProgramaNativo) {
     const auto& [arquitectura, caso] = GetParam();
     if (const std::string falta = lo_que_falta(arquitectura); !falta.empty()) GTEST_SKIP() << falta;
     const std::string entrada = std::to_string(caso.cuenta) + "\n";
-    const std::string nativa = suma_de({PRIMOS_PROGRAMA}, entrada);
+    const std::string nativa = prueba::suma_de({PRIMOS_PROGRAMA}, entrada);
     std::string suma;
     con_procesadores(caso.un_procesador,
-                     [&] { suma = suma_de({arquitectura.qemu, programa_de(arquitectura)}, entrada, !caso.un_procesador); });
+                     [&] { suma = prueba::suma_de({arquitectura.qemu, programa_de(arquitectura)}, entrada, !caso.un_procesador); });
     EXPECT_EQ(suma, nativa);
     EXPECT_EQ(suma, caso.suma);
 }

@@ -27,14 +27,13 @@ const std::string programa = PRIMOS_PROGRAMA;
 // Descriptors of one kind of output: what standard output becomes, and the other end, kept
 // open and never read, so that a writer there fills it and waits.
 struct Destino {
-    const char* nombre;
     bool con_lector;
     int salida = -1;
     int otro_extremo = -1;
 };
 
 Destino abre_destino(const char* nombre) {
-    Destino d{nombre, true};
+    Destino d{true};
     int par[2];
     const std::string cual = nombre;
     if (cual == "tubo") {
