@@ -1,7 +1,7 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
-// a block at a time. A thread takes the next free block, searches it, formats it into the
-// block's text in a ring of texts shared by the threads, and hands it over; the blocks are
-// written in order, one write each, by whichever thread finds the next one ready.
+// a block at a time. A thread takes the next free block, searches it, formats it into its
+// own text and hands it over; the blocks are written in order, one write each, as a rule by
+// the thread that formatted them, while its text is still in that processor's cache.
 #include "listado.hpp"
 
 #include <algorithm>
@@ -10,6 +10,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "busqueda.hpp"
 #include "criba.hpp"
@@ -21,17 +24,20 @@ namespace primos {
 
 namespace {
 
-// A text of the ring, a block's lines at their longest and the holgura: with t texts, block b
-// is formatted into text b % t once block b - t is written, and waits there, ready, for its
-// turn. `largo` and `listo` change under the listing's cerrojo.
+// A block number that no listing reaches.
+constexpr uint64_t sin_bloque = UINT64_MAX;
+
+// A thread's text, a block's lines at their longest and the holgura: its thread formats a
+// block into it once the block before in it is written, and it waits there, ready, for its
+// turn. `largo` and `bloque` change under the listing's cerrojo.
 struct Texto {
     Bloque<char> bytes;
-    std::size_t largo = 0;  // bytes of the ready block
-    bool listo = false;     // formatted and not yet written
+    std::size_t largo = 0;          // bytes of the ready block
+    uint64_t bloque = sin_bloque;   // the ready block, formatted and not yet written
 };
 
-// What one thread lists with: its sieve window and stream, its first addends, and one text of
-// the ring, which any thread may fill. Every thread's is taken before the listing starts, so
+// What one thread lists with: its sieve window and stream, its first addends, and its text.
+// Every thread's is taken before the listing starts, so
 // that a refusal costs a thread rather than a listing half written. The buffers are written
 // before they are read, so they are not zero-filled: a page of text is touched only when
 // lines reach it.
@@ -62,13 +68,12 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     return memoria.texto.bytes != nullptr;
 }
 
-// A block number that no listing reaches.
-constexpr uint64_t sin_bloque = UINT64_MAX;
-
-// A thread asleep until the text its next block goes to is free.
+// A thread waiting for the block in its text to be written: first awake, watching the turn,
+// then asleep.
 struct Dormida {
     std::condition_variable aviso;
-    uint64_t bloque = sin_bloque;  // the block it waits to format, under the cerrojo; sin_bloque while awake
+    uint64_t bloque = sin_bloque;      // that block while asleep, under the cerrojo; sin_bloque while awake
+    std::atomic<bool> atento{false};   // watching the turn, to write that block itself
 };
 
 // What the threads of one listing share. The turn is kept in an atomic, so that a thread
@@ -82,26 +87,26 @@ struct Reparto {
     unsigned hilos;
     uint64_t bloques;                   // blocks of the listing
     std::size_t ranuras;                // blocks a thread may have searched and not yet formatted
-    Memoria* memorias;                  // each thread's, and the ring of texts
-    std::size_t cuantos_textos;         // the texts of the ring: every memory's
+    Memoria* memorias;                  // each thread's, with its text
     Salida* salida;
     Avance* avance;                     // may be null; used by the thread that writes
     Dormida* esperas;                   // one per thread
     std::mutex cerrojo{};
-    // Thread i starts with block i; the blocks after those go to whichever thread asks first.
-    std::atomic<uint64_t> siguiente{hilos};
     std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
-    bool escribiendo = false;           // under cerrojo: a thread is writing the ready blocks from the turn on
+    std::atomic<bool> escribiendo{false};  // a thread writes the ready blocks from the turn on; changes under cerrojo
     std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
 };
 
-Texto& texto_de(Reparto& reparto, uint64_t bloque) {
-    return reparto.memorias[bloque % reparto.cuantos_textos].texto;
+// Under the cerrojo: the thread whose text holds block `bloque` ready; hilos when none does.
+unsigned dueno_de(const Reparto& reparto, uint64_t bloque) {
+    for (unsigned hilo = 0; hilo < reparto.hilos; ++hilo)
+        if (reparto.memorias[hilo].texto.bloque == bloque) return hilo;
+    return reparto.hilos;
 }
 
-// Whether block `bloque`'s text is free: every block that used it before is written.
-bool texto_libre(const Reparto& reparto, uint64_t bloque) {
-    return bloque < reparto.turno.load(std::memory_order_acquire) + reparto.cuantos_textos;
+// Whether a text whose last block handed over is `ocupante` is free: that block is written.
+bool texto_libre(const Reparto& reparto, uint64_t ocupante) {
+    return ocupante == sin_bloque || ocupante < reparto.turno.load(std::memory_order_acquire);
 }
 
 // Stops the listing (a failed write, or threads refused): every thread gives up at its next
@@ -138,12 +143,15 @@ bool escribe_o_detiene(Reparto& reparto, const char* texto, std::size_t largo) {
     return false;
 }
 
-// Writes the ready blocks from the turn on, one write each, for as long as the next one is
-// ready. The caller holds the writing (escribiendo), and the turn's block is ready.
-void escribe_listos(Reparto& reparto) {
+// Writes the ready block of the turn, in thread `dueno`'s text, then the next ones for as
+// long as the next is ready. The caller holds the writing (escribiendo). A block whose
+// thread is watching the turn for it is left to that thread, which writes it at once
+// (espera_texto), from its own processor's cache: copied from there, it costs the kernel
+// less than from another processor's.
+void escribe_listos(Reparto& reparto, unsigned dueno) {
     for (;;) {
         const uint64_t bloque = reparto.turno.load(std::memory_order_relaxed);
-        Texto& texto = texto_de(reparto, bloque);
+        Texto& texto = reparto.memorias[dueno].texto;
         if (!escribe_o_detiene(reparto, texto.bytes.get(), texto.largo)) return;
         if (reparto.avance != nullptr)
             informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas_de(reparto, bloque),
@@ -152,47 +160,105 @@ void escribe_listos(Reparto& reparto) {
         bool sigue;
         {
             const std::lock_guard cierre(reparto.cerrojo);
-            texto.listo = false;
+            texto.bloque = sin_bloque;
             reparto.turno.store(bloque + 1);
-            // The one block whose text this write frees; its thread may be asleep for it.
-            const uint64_t liberado = bloque + reparto.cuantos_textos;
-            for (unsigned hilo = 0; hilo < reparto.hilos && dormida == nullptr; ++hilo)
-                if (reparto.esperas[hilo].bloque == liberado) dormida = &reparto.esperas[hilo];
-            sigue = bloque + 1 < reparto.bloques && texto_de(reparto, bloque + 1).listo;
-            reparto.escribiendo = sigue;
+            // The text's thread may be asleep until this write.
+            if (reparto.esperas[dueno].bloque == bloque) dormida = &reparto.esperas[dueno];
+            dueno = bloque + 1 < reparto.bloques ? dueno_de(reparto, bloque + 1) : reparto.hilos;
+            sigue = dueno < reparto.hilos && !reparto.esperas[dueno].atento.load();
+            reparto.escribiendo.store(sigue);
         }
         if (dormida != nullptr) dormida->aviso.notify_one();
         if (!sigue) return;
     }
 }
 
-// Block `bloque` is formatted into its text, `largo` bytes: it is ready, and the thread that
-// hands it over writes it, and the ready ones after it, when its turn has come and no other
-// thread is writing. Otherwise the thread writing, or the one that completes the blocks before
-// it, writes it in its turn.
-void entrega(Reparto& reparto, uint64_t bloque, std::size_t largo) {
-    bool escribe = false;
+// Takes the writing for thread `hilo`'s ready block `bloque` when its turn has come and no
+// other thread writes, and writes it (and the next ones, as escribe_listos). False when it
+// did not.
+bool escribe_propio(Reparto& reparto, unsigned hilo, uint64_t bloque) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
-        Texto& texto = texto_de(reparto, bloque);
-        texto.largo = largo;
-        texto.listo = true;
-        if (!reparto.escribiendo && !reparto.detenido.load() && reparto.turno.load() == bloque) {
-            reparto.escribiendo = true;
-            escribe = true;
-        }
+        if (reparto.escribiendo.load() || reparto.detenido.load() || reparto.turno.load() != bloque) return false;
+        reparto.escribiendo.store(true);
     }
-    if (escribe) escribe_listos(reparto);
+    escribe_listos(reparto, hilo);
+    return true;
 }
 
-// Sleeps until block `bloque`'s text is free. False if the listing has stopped.
-bool espera_texto(Reparto& reparto, unsigned hilo, uint64_t bloque) {
+// Block `bloque` is formatted into thread `hilo`'s text, `largo` bytes: it is ready, and the
+// thread writes it at once when its turn has come and no other thread is writing.
+void entrega(Reparto& reparto, unsigned hilo, uint64_t bloque, std::size_t largo) {
+    {
+        const std::lock_guard cierre(reparto.cerrojo);
+        Texto& texto = reparto.memorias[hilo].texto;
+        texto.largo = largo;
+        texto.bloque = bloque;
+    }
+    escribe_propio(reparto, hilo, bloque);
+}
+
+// A short wait of a spinning thread, which leaves the processor's other work its share.
+void pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Watches the turn for block `ocupante` until `hasta`: true when the block's turn has come
+// and nobody writes, or when it is written.
+bool acecha_turno(Reparto& reparto, uint64_t ocupante, Reloj::time_point hasta) {
+    for (unsigned vuelta = 1;; ++vuelta) {
+        const uint64_t turno = reparto.turno.load(std::memory_order_acquire);
+        if (turno > ocupante || (turno == ocupante && !reparto.escribiendo.load(std::memory_order_relaxed)))
+            return true;
+        if (reparto.detenido.load(std::memory_order_relaxed)) return false;
+        if (vuelta % 64 == 0 && Reloj::now() >= hasta) return false;
+        pausa();
+    }
+}
+
+// Waits while thread `hilo` has nothing to do but wait for block `ocupante`, ready in its
+// text, to be written. First awake until `hasta`, as the other thread is most often writing
+// the block before and done soon: then it leaves this block to this thread, which writes it
+// from its own cache, without being woken. Then, before sleeping, it writes the turn's block
+// if that is ready and nobody writes it; otherwise it sleeps until its text is free. False if
+// the listing has stopped.
+bool espera_texto(Reparto& reparto, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta) {
     Dormida& espera = reparto.esperas[hilo];
+    espera.atento.store(true);
+    const bool visto = acecha_turno(reparto, ocupante, hasta);
+    espera.atento.store(false);
+    if (visto) return true;
     std::unique_lock cierre(reparto.cerrojo);
-    espera.bloque = bloque;
-    espera.aviso.wait(cierre, [&] { return texto_libre(reparto, bloque) || reparto.detenido.load(); });
+    if (!reparto.escribiendo.load() && !reparto.detenido.load()) {
+        const unsigned dueno = dueno_de(reparto, reparto.turno.load());
+        if (dueno < reparto.hilos) {
+            reparto.escribiendo.store(true);
+            cierre.unlock();
+            escribe_listos(reparto, dueno);
+            return !reparto.detenido.load();
+        }
+    }
+    espera.bloque = ocupante;
+    espera.aviso.wait(cierre, [&] { return texto_libre(reparto, ocupante) || reparto.detenido.load(); });
     espera.bloque = sin_bloque;
     return !reparto.detenido.load();
+}
+
+// espera_texto, watching the turn for at most `acecho`, which it then doubles when the wait
+// ended while it watched, or within half of acecho_maximo, and halves otherwise (within
+// acecho_maximo / 128 and acecho_maximo). On a busy machine the waits are long, the
+// watching mostly ends in sleep, and it would only take a processor from the thread that
+// writes; on an idle one the watching mostly sees the turn come.
+bool espera_adaptada(Reparto& reparto, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho) {
+    const Reloj::time_point desde = Reloj::now();
+    const bool sigue = espera_texto(reparto, hilo, ocupante, desde + acecho);
+    constexpr Reloj::duration maximo = acecho_maximo;
+    const Reloj::duration espera = Reloj::now() - desde;
+    acecho = espera < acecho || espera <= maximo / 2 ? std::min<Reloj::duration>(2 * acecho, maximo)
+                                                     : std::max<Reloj::duration>(acecho / 2, maximo / 128);
+    return sigue;
 }
 
 // Sieves the window of block `bloque`. Before, the sieve stream stands just past the window
@@ -219,11 +285,11 @@ void criba_ventana(Memoria& memoria, uint64_t bloque, uint64_t previo) {
 }
 
 // One thread's part of the listing. It takes a block, sieves and searches it, formats it into
-// the block's text of the ring as soon as that text is free, and hands it over to be written
-// in order, by itself or by whichever thread is writing. While the text is not yet free it
-// takes and searches more blocks, as many as it has ranuras of first addends for, and sleeps
-// only when all of them are searched. The k-th block it takes (from 0) keeps its first addends
-// in ranura k % ranuras until it is formatted.
+// its text as soon as that text is free, and hands it over to be written in order, as a rule
+// by itself when its turn comes. While its text is not yet free it takes and searches more
+// blocks, as many as it has ranuras of first addends for, and waits only when all of them are
+// searched. The k-th block it takes (from 0) keeps its first addends in ranura k % ranuras
+// until it is formatted.
 void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     const std::size_t lineas_ranura = lineas_por_bloque(reparto.primero, reparto.ultimo);
     const auto ranura = [&](uint64_t k) {
@@ -234,26 +300,35 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
     uint64_t formateados = 0;
     bool agotados = false;          // no block is left to take
     uint64_t cribado = sin_bloque;  // the block whose window the sieve stream stands past
+    uint64_t ocupante = sin_bloque; // the last block formatted into its text
+    Reloj::duration acecho = acecho_maximo;
     for (;;) {
         if (reparto.detenido.load(std::memory_order_relaxed)) return;
+
+        // Its ready block first, when its turn has come and nobody writes: the other thread
+        // may be waiting for the turn to pass it.
+        if (!texto_libre(reparto, ocupante) && reparto.turno.load(std::memory_order_acquire) == ocupante &&
+            !reparto.escribiendo.load(std::memory_order_relaxed) && escribe_propio(reparto, hilo, ocupante))
+            continue;
 
         // The oldest block searched goes into its text as soon as that is free.
         if (formateados < tomados) {
             const uint64_t b = bloque[formateados % ranuras_sumandos];
-            if (texto_libre(reparto, b)) {
+            if (texto_libre(reparto, ocupante)) {
                 const std::size_t desde = primera_entrega(reparto, b);
-                const std::size_t largo = formatea_bloque(texto_de(reparto, b).bytes.get(), inicio_de(reparto, b) + 2 * desde,
+                const std::size_t largo = formatea_bloque(memoria.texto.bytes.get(), inicio_de(reparto, b) + 2 * desde,
                                                           ranura(formateados) + desde, lineas_de(reparto, b) - desde);
                 formateados++;
-                entrega(reparto, b, largo);
+                ocupante = b;
+                entrega(reparto, hilo, b, largo);
                 continue;
             }
         }
 
-        // Another block, while a ranura is free: the thread's first is its own number, the
-        // others the next no thread has taken.
+        // Another block, while a ranura is free: thread i lists blocks i, i + hilos, i + 2 hilos
+        // and so on, so that the threads take turns and each writes its own.
         if (!agotados && tomados - formateados < reparto.ranuras) {
-            const uint64_t b = tomados == 0 ? hilo : reparto.siguiente.fetch_add(1, std::memory_order_relaxed);
+            const uint64_t b = hilo + uint64_t{reparto.hilos} * tomados;
             if (b >= reparto.bloques) {
                 agotados = true;
                 continue;
@@ -266,9 +341,9 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             const std::size_t primeras = primera_entrega(reparto, b);
             if (primeras > 0) {
                 // Block 0's first lines are searched, formatted and written at once: theirs is
-                // the listing's first write, and the text of block 0 is free.
+                // the listing's first write, and this thread's text is free.
                 busca_sumandos(ventana, inicio_de(reparto, b), primeras, indices);
-                char* const texto = texto_de(reparto, b).bytes.get();
+                char* const texto = memoria.texto.bytes.get();
                 if (!escribe_o_detiene(reparto, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras))) return;
             }
             static_assert(pares_primera_entrega % 64 == 0);
@@ -279,10 +354,11 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             continue;
         }
 
-        // Every block taken is handed over, and none is left: the threads writing see to the rest.
+        // Every block taken is handed over, and none is left: the threads writing see to the rest
+        // (a block in a text whose thread is gone is written by the thread writing before it).
         if (formateados == tomados) return;
-        // The ranuras are full and the oldest block's text still holds an unwritten block.
-        if (!espera_texto(reparto, hilo, bloque[formateados % ranuras_sumandos])) return;
+        // The ranuras are full and its text still holds an unwritten block.
+        if (!espera_adaptada(reparto, hilo, ocupante, acecho)) return;
     }
 }
 
@@ -344,8 +420,7 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         avance->total = (ultimo - primero) / 2 + 1;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, memorias.begin(), memorias.size(), &salida, avance,
-                    esperas.begin()};
+    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, memorias.begin(), &salida, avance, esperas.begin()};
     // The tasks are built in the room taken above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
@@ -357,10 +432,10 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         // The system gave fewer threads than asked for. Nothing is written yet, as block 0 is
         // this thread's: stop the ones that started and list on this thread alone, with its
         // memory still untouched (the others may have handed over blocks, never written, in
-        // their texts; block b goes into text 0 only once block b - t is written).
+        // their own texts).
         detiene(reparto);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), 1, &salida, avance, esperas.begin()};
+        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), &salida, avance, esperas.begin()};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

@@ -31,6 +31,14 @@ inline constexpr std::size_t pares_primera_entrega = 1024;
 // context switches (see doc/performance.md, "Three ranuras").
 inline constexpr std::size_t ranuras_sumandos = 3;
 
+// How long a thread whose ready block waits for its turn watches the turn before it sleeps,
+// at most: the other thread is most often writing the block before and done within a few
+// hundred microseconds, and then this one writes its own without being woken. The watch
+// adapts to the machine between a 128th of this and this (espera_adaptada in listado.cpp).
+// Chosen with count 10^8 into a new file on tmpfs, idle and with one core busy
+// (doc/performance.md, "Each thread writes its own blocks").
+inline constexpr std::chrono::microseconds acecho_maximo{500};
+
 // Threads a listing uses on a machine where the process may run on `procesadores`
 // processors (the platform layer's procesadores_disponibles): one each, but one fewer when
 // another process reads the output as it comes (Salida::con_lector), which needs a processor
