@@ -37,10 +37,9 @@ struct Texto {
 };
 
 // What one thread lists with: its sieve window and stream, its first addends, and its text.
-// Every thread's is taken before the listing starts, so
-// that a refusal costs a thread rather than a listing half written. The buffers are written
-// before they are read, so they are not zero-filled: a page of text is touched only when
-// lines reach it.
+// Every thread's is taken before the listing starts, so that a refusal costs a thread rather
+// than a listing half written. The buffers are written before they are read, so they are not
+// zero-filled: a page of text is touched only when lines reach it.
 struct Memoria {
     Bloque<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
