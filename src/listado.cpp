@@ -1,6 +1,6 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
-// a block at a time. A thread takes the next free block, searches it, formats it into its
-// own text and hands it over; the blocks are written in order, one write each, as a rule by
+// a block at a time. Thread i of t takes blocks i, i + t, i + 2t and so on, searches each,
+// formats it into its own text and hands it over; the blocks are written in order, one write each, as a rule by
 // the thread that formatted them, while its text is still in that processor's cache.
 #include "listado.hpp"
 
@@ -172,14 +172,20 @@ void escribe_listos(Reparto& reparto, unsigned dueno) {
     }
 }
 
-// Takes the writing for thread `hilo`'s ready block `bloque` when its turn has come and no
-// other thread writes, and writes it (and the next ones, as escribe_listos). False when it
-// did not.
+// Under the cerrojo: takes the writing for ready block `bloque` when its turn has come, no
+// other thread writes and the listing goes on. The caller then writes it (escribe_listos).
+bool toma_escritura(Reparto& reparto, uint64_t bloque) {
+    if (reparto.escribiendo.load() || reparto.detenido.load() || reparto.turno.load() != bloque) return false;
+    reparto.escribiendo.store(true);
+    return true;
+}
+
+// Writes thread `hilo`'s ready block `bloque` (and the next ones, as escribe_listos) when
+// toma_escritura gives it the writing. False when it did not.
 bool escribe_propio(Reparto& reparto, unsigned hilo, uint64_t bloque) {
     {
         const std::lock_guard cierre(reparto.cerrojo);
-        if (reparto.escribiendo.load() || reparto.detenido.load() || reparto.turno.load() != bloque) return false;
-        reparto.escribiendo.store(true);
+        if (!toma_escritura(reparto, bloque)) return false;
     }
     escribe_listos(reparto, hilo);
     return true;
@@ -188,13 +194,15 @@ bool escribe_propio(Reparto& reparto, unsigned hilo, uint64_t bloque) {
 // Block `bloque` is formatted into thread `hilo`'s text, `largo` bytes: it is ready, and the
 // thread writes it at once when its turn has come and no other thread is writing.
 void entrega(Reparto& reparto, unsigned hilo, uint64_t bloque, std::size_t largo) {
+    bool escribe;
     {
         const std::lock_guard cierre(reparto.cerrojo);
         Texto& texto = reparto.memorias[hilo].texto;
         texto.largo = largo;
         texto.bloque = bloque;
+        escribe = toma_escritura(reparto, bloque);
     }
-    escribe_propio(reparto, hilo, bloque);
+    if (escribe) escribe_listos(reparto, hilo);
 }
 
 // A short wait of a spinning thread, which leaves the processor's other work its share.
@@ -230,14 +238,12 @@ bool espera_texto(Reparto& reparto, unsigned hilo, uint64_t ocupante, Reloj::tim
     espera.atento.store(false);
     if (visto) return true;
     std::unique_lock cierre(reparto.cerrojo);
-    if (!reparto.escribiendo.load() && !reparto.detenido.load()) {
-        const unsigned dueno = dueno_de(reparto, reparto.turno.load());
-        if (dueno < reparto.hilos) {
-            reparto.escribiendo.store(true);
-            cierre.unlock();
-            escribe_listos(reparto, dueno);
-            return !reparto.detenido.load();
-        }
+    const uint64_t turno = reparto.turno.load();
+    const unsigned dueno = dueno_de(reparto, turno);
+    if (dueno < reparto.hilos && toma_escritura(reparto, turno)) {
+        cierre.unlock();
+        escribe_listos(reparto, dueno);
+        return !reparto.detenido.load();
     }
     espera.bloque = ocupante;
     espera.aviso.wait(cierre, [&] { return texto_libre(reparto, ocupante) || reparto.detenido.load(); });
@@ -306,7 +312,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
 
         // Its ready block first, when its turn has come and nobody writes: the other thread
         // may be waiting for the turn to pass it.
-        if (!texto_libre(reparto, ocupante) && reparto.turno.load(std::memory_order_acquire) == ocupante &&
+        if (reparto.turno.load(std::memory_order_acquire) == ocupante &&
             !reparto.escribiendo.load(std::memory_order_relaxed) && escribe_propio(reparto, hilo, ocupante))
             continue;
 

@@ -3,6 +3,7 @@
 // enough to fill a block: at most 1.7 MiB per thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
