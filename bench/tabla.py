@@ -70,3 +70,7 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         sa, sb = ([s for _, _, s in lado] for lado in m)
         print(f"  system time {statistics.median(sa):.2f} s vs {statistics.median(sb):.2f} s (medians);"
               f" fastest runs' ratio {min(a) / min(b):.3f}")
+        # The peer does the same work every run, so its own spread is the device's: where its
+        # slowest run took half as long again as its fastest, the medians measured the kernel.
+        if max(b) > 1.5 * min(b):
+            print(f"  the peer's own runs spread {max(b) / min(b):.2f} times: the device varied between runs")
