@@ -144,8 +144,7 @@ Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entr
                                  ("primos_salida_" + std::to_string(getpid()) + ".txt")).string();
     opciones.archivo_salida = archivo.c_str();
     Resultado r = ejecuta_programa(programa, entrada, opciones);
-    std::ifstream leido(archivo, std::ios::binary);
-    r.salida.assign(std::istreambuf_iterator<char>(leido), std::istreambuf_iterator<char>());
+    r.salida = lee_archivo(archivo);
     std::remove(archivo.c_str());
     return r;
 }
@@ -160,6 +159,18 @@ std::string suma_de(const std::vector<std::string>& orden, const std::string& en
     const Resultado r = ejecuta_programa("/bin/bash", entrada, opciones);
     if (!r.a_tiempo || r.estado != 0 || r.salida.size() < 64) return "";
     return r.salida.substr(0, 64);
+}
+
+Resultado ejecuta_env(const std::vector<std::string>& argumentos, int segundos_max) {
+    Opciones opciones;
+    opciones.argumentos = argumentos;
+    opciones.segundos_max = segundos_max;
+    return ejecuta_programa("/usr/bin/env", "", opciones);
+}
+
+std::string lee_archivo(const std::string& ruta) {
+    std::ifstream entrada(ruta, std::ios::binary);
+    return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace prueba

@@ -64,4 +64,11 @@ Resultado ejecuta_a_archivo(const std::string& programa, const std::string& entr
 // written to a temporary file first; empty when the program or the pipe fails.
 std::string suma_de(const std::vector<std::string>& orden, const std::string& entrada, bool a_archivo = false);
 
+// /usr/bin/env with these arguments (settings, then a program and its own), no standard
+// input, killed after `segundos_max`: for the build and packaging tools the tests drive.
+Resultado ejecuta_env(const std::vector<std::string>& argumentos, int segundos_max);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string lee_archivo(const std::string& ruta);
+
 }  // namespace prueba

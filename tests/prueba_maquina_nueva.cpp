@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,18 +37,13 @@ void PrintTo(const Configuracion& c, std::ostream* salida) { *salida << c.nombre
 // Runs cmake in an environment where pkg-config sees no module, and where CMake searches
 // neither its system folders nor PATH: a REQUIRED lookup of anything but the toolchain
 // (which is named) fails the configure. The test libraries are also disabled by name.
-prueba::Resultado cmake(std::vector<std::string> argumentos) {
-    prueba::Opciones opciones;
-    opciones.argumentos = {"PKG_CONFIG_LIBDIR=", "PKG_CONFIG_PATH=", PRIMOS_CMAKE};
-    opciones.argumentos.insert(opciones.argumentos.end(), argumentos.begin(), argumentos.end());
-    opciones.segundos_max = 600;
-    return prueba::ejecuta_programa("/usr/bin/env", "", opciones);
+prueba::Resultado cmake(const std::vector<std::string>& argumentos) {
+    std::vector<std::string> orden = {"PKG_CONFIG_LIBDIR=", "PKG_CONFIG_PATH=", PRIMOS_CMAKE};
+    orden.insert(orden.end(), argumentos.begin(), argumentos.end());
+    return prueba::ejecuta_env(orden, 600);
 }
 
-std::string lee(const fs::path& archivo) {
-    std::ifstream entrada(archivo, std::ios::binary);
-    return {std::istreambuf_iterator<char>(entrada), {}};
-}
+std::string lee(const fs::path& archivo) { return prueba::lee_archivo(archivo.string()); }
 
 std::set<std::string> archivos_bajo(const fs::path& raiz) {
     std::set<std::string> archivos;

@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,18 +21,13 @@ const fs::path carpeta = PRIMOS_CARPETA;
 const std::string una_fecha = "1700000000";  // 2023-11-14 22:13:20 UTC, not the changelog's
 
 // A program with the environment changed as `env` changes it, from the given folder.
-prueba::Resultado en(const fs::path& donde, std::vector<std::string> argumentos) {
-    prueba::Opciones opciones;
-    opciones.argumentos = {"-C", donde.string()};
-    opciones.argumentos.insert(opciones.argumentos.end(), argumentos.begin(), argumentos.end());
-    opciones.segundos_max = 600;
-    return prueba::ejecuta_programa("/usr/bin/env", "", opciones);
+prueba::Resultado en(const fs::path& donde, const std::vector<std::string>& argumentos) {
+    std::vector<std::string> orden = {"-C", donde.string()};
+    orden.insert(orden.end(), argumentos.begin(), argumentos.end());
+    return prueba::ejecuta_env(orden, 600);
 }
 
-std::string lee(const fs::path& archivo) {
-    std::ifstream entrada(archivo, std::ios::binary);
-    return {std::istreambuf_iterator<char>(entrada), {}};
-}
+std::string lee(const fs::path& archivo) { return prueba::lee_archivo(archivo.string()); }
 
 // The sources as they stand, without the build trees and git's own folder.
 void copia_fuente(const fs::path& destino) {
