@@ -209,6 +209,8 @@ void entrega(Reparto& reparto, unsigned hilo, uint64_t bloque, std::size_t largo
 void pausa() {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield" ::: "memory");
 #endif
 }
 
