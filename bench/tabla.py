@@ -56,8 +56,10 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         v = [w for _, w, _ in cambios[0]]
         print(f"count 10^8 to /dev/null, {estado}: voluntary context switches {statistics.median(v):.0f}"
               f" ({min(v)}-{max(v)}), {statistics.median(v) / bloques:.3f} a block of 32768 lines")
-    for nombre, texto in (("tmpfs", "count 10^8 into a new file on /dev/shm vs dd of the same bytes"),
-                          ("tubo", "count 10^8 into | cat vs a writer of ready-made bytes into | cat")):
+    # Into tmpfs both sides have the kernel make the same copy into new pages.
+    for nombre, texto, misma_copia in (
+            ("tmpfs", "count 10^8 into a new file on /dev/shm vs dd of the same bytes", True),
+            ("tubo", "count 10^8 into | cat vs a writer of ready-made bytes into | cat", False)):
         m = alternadas(nombre + sufijo)
         if not m or len(m) < 2:
             continue
@@ -74,3 +76,8 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         # slowest run took half as long again as its fastest, the medians measured the kernel.
         if max(b) > 1.5 * min(b):
             print(f"  the peer's own runs spread {max(b) / min(b):.2f} times: the device varied between runs")
+        # The same copy should cost both sides the same system time; a quarter more on one
+        # side means the streaks fell there, and the ratio measured them.
+        if misma_copia and max(statistics.median(sa), statistics.median(sb)) > 1.25 * min(statistics.median(sa), statistics.median(sb)):
+            print(f"  the same copy cost {statistics.median(sa) / statistics.median(sb):.2f} times the peer's system time:"
+                  " the kernel's copy varied between runs")
