@@ -78,6 +78,7 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
             print(f"  the peer's own runs spread {max(b) / min(b):.2f} times: the device varied between runs")
         # The same copy should cost both sides the same system time; a quarter more on one
         # side means the streaks fell there, and the ratio measured them.
-        if misma_copia and max(statistics.median(sa), statistics.median(sb)) > 1.25 * min(statistics.median(sa), statistics.median(sb)):
-            print(f"  the same copy cost {statistics.median(sa) / statistics.median(sb):.2f} times the peer's system time:"
-                  " the kernel's copy varied between runs")
+        copia = statistics.median(sa) / statistics.median(sb) if statistics.median(sb) > 0 else 1
+        if misma_copia and not 1 / 1.25 <= copia <= 1.25:
+            print(f"  the same copy cost {copia:.2f} times the peer's system time: the kernel's copy varied"
+                  " between runs")
