@@ -12,12 +12,22 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "smallest prime that works: 4 = 2 + 2, 6 = 3 + 3, 8 = 3 + 5, 10 = 3 + 7, ..."
     "A count reaches up to 2147483647 lines, for the even numbers up to 2^32."
     "At a terminal it waits for a key at the end.")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
+# Where fecha_paquete.cmake finds the time every file in a package carries.
+set(CPACK_PRIMOS_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/debian/changelog")
+set(CPACK_PRIMOS_FUENTE "${PROJECT_SOURCE_DIR}")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # CPack's ZIP generator reads SOURCE_DATE_EPOCH for every time it writes, as the DEB one.
+  # The program comes stripped from the linker (cmake/mingw-w64-x86_64.cmake).
+  set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/fecha_paquete.cmake")
+  # Owner root in every member. CMake 4.3 reads these; older versions write the builder's
+  # own uid and gid, so that only builds by the same user give the same bytes.
+  set(CPACK_ARCHIVE_UID 0)
+  set(CPACK_ARCHIVE_GID 0)
 else()
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # primos_<version>_<architecture>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
@@ -31,11 +41,9 @@ else()
   set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
   set(CPACK_PRIMOS_MANDIR "${CMAKE_INSTALL_MANDIR}")
   set(CPACK_PRIMOS_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
-  set(CPACK_PRIMOS_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/debian/changelog")
   set(CPACK_PRIMOS_LINTIAN "${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides")
   set(CPACK_PRIMOS_BINDIR "${CMAKE_INSTALL_BINDIR}")
   set(CPACK_PRIMOS_STRIP "${CMAKE_STRIP}")
-  set(CPACK_PRIMOS_FUENTE "${PROJECT_SOURCE_DIR}")
 endif()
 
 include(CPack)

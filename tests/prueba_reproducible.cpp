@@ -1,7 +1,8 @@
-// The Debian package is the same bytes wherever and whenever it is built: two copies of the
-// sources, at paths of different lengths, each built by the `deb` workflow as a user runs it,
-// one a git checkout and the other a tarball's files left owner-only. Its files carry the time
-// of the last commit, or of the changelog's newest entry, and Debian's modes under any umask.
+// The packages are the same bytes wherever and whenever they are built: two copies of the
+// sources, at paths of different lengths, each built by the `deb` or `windows` workflow as a
+// user runs it, one a git checkout and the other a tarball's files left owner-only. The Debian
+// package's files carry the time of the last commit, or of the changelog's newest entry, and
+// Debian's modes under any umask; the Windows zip's, the last commit's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,30 +90,40 @@ long long fecha_del_changelog() {
     return std::stoll(r.salida);
 }
 
-TEST(PaqueteReproducible, MismosBytesDeOtraCarpetaYOtraHora) {
-    if (std::string(PRIMOS_DPKG_BUILDFLAGS).empty() || std::string(PRIMOS_DPKG_DEB).empty())
-        GTEST_SKIP() << "dpkg-dev is not installed";
-    if (std::string(PRIMOS_GIT).empty()) GTEST_SKIP() << "git is not installed";
-    const fs::path git = carpeta / "git";
-    const fs::path tarball = carpeta / "un/tarball/en/una/carpeta/mas/larga";
-    copia_fuente(git);
-    copia_fuente(tarball);
-    solo_el_dueno(tarball);
+// Two copies of the sources under `raiz`: a git checkout whose last commit is una_fecha, and
+// a tarball's files, owner-only, at a longer path. Empty when git fails.
+struct Copias {
+    fs::path git;
+    fs::path tarball;
+};
 
-    // A git checkout whose last commit is una_fecha.
+Copias copias_de_la_fuente(const fs::path& raiz) {
+    const Copias copias{raiz / "git", raiz / "un/tarball/en/una/carpeta/mas/larga"};
+    copia_fuente(copias.git);
+    copia_fuente(copias.tarball);
+    solo_el_dueno(copias.tarball);
     const std::vector<std::string> identidad = {PRIMOS_GIT, "-c", "user.name=primos", "-c",
                                                 "user.email=primos@example.org", "-c", "commit.gpgsign=false"};
     std::vector<std::string> orden = identidad;
     orden.insert(orden.end(), {"init", "-q"});
-    ASSERT_EQ(en(git, orden).estado, 0);
+    if (en(copias.git, orden).estado != 0) return {};
     orden = identidad;
     orden.insert(orden.end(), {"add", "-A"});
-    ASSERT_EQ(en(git, orden).estado, 0);
+    if (en(copias.git, orden).estado != 0) return {};
     orden = {"GIT_AUTHOR_DATE=@" + una_fecha + " +0000", "GIT_COMMITTER_DATE=@" + una_fecha + " +0000"};
     orden.insert(orden.end(), identidad.begin(), identidad.end());
     orden.insert(orden.end(), {"commit", "-q", "--no-verify", "-m", "sources"});
-    const prueba::Resultado commit = en(git, orden);
-    ASSERT_EQ(commit.estado, 0) << commit.salida << commit.error;
+    const prueba::Resultado commit = en(copias.git, orden);
+    EXPECT_EQ(commit.estado, 0) << commit.salida << commit.error;
+    return commit.estado == 0 ? copias : Copias{};
+}
+
+TEST(PaqueteReproducible, MismosBytesDeOtraCarpetaYOtraHora) {
+    if (std::string(PRIMOS_DPKG_BUILDFLAGS).empty() || std::string(PRIMOS_DPKG_DEB).empty())
+        GTEST_SKIP() << "dpkg-dev is not installed";
+    if (std::string(PRIMOS_GIT).empty()) GTEST_SKIP() << "git is not installed";
+    const auto [git, tarball] = copias_de_la_fuente(carpeta / "deb");
+    ASSERT_FALSE(git.empty());
 
     const std::vector<std::string> flujo = {PRIMOS_CMAKE, "--workflow", "--preset", "deb"};
     std::vector<std::string> desde_git = {"-u", "SOURCE_DATE_EPOCH"};
@@ -129,7 +140,7 @@ TEST(PaqueteReproducible, MismosBytesDeOtraCarpetaYOtraHora) {
     const std::string bytes = lee(paquete(git));
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(bytes == lee(paquete(tarball))) << "cmp " << paquete(git) << " " << paquete(tarball);
-    EXPECT_EQ(fechas(paquete(git), carpeta / "git_desempaquetado"), std::set<long long>{std::stoll(una_fecha)});
+    EXPECT_EQ(fechas(paquete(git), carpeta / "deb/git_desempaquetado"), std::set<long long>{std::stoll(una_fecha)});
 
     // The tarball's files with no time given: the changelog's. Under umask 077 the outer
     // archive's own members come out owner-only (CPack takes their modes from its working
@@ -138,12 +149,51 @@ TEST(PaqueteReproducible, MismosBytesDeOtraCarpetaYOtraHora) {
     estricto.insert(estricto.end(), flujo.begin(), flujo.end());
     const prueba::Resultado tercero = en(tarball, estricto);
     ASSERT_EQ(tercero.estado, 0) << tercero.salida << tercero.error;
-    EXPECT_EQ(fechas(paquete(tarball), carpeta / "tarball_desempaquetado"),
+    EXPECT_EQ(fechas(paquete(tarball), carpeta / "deb/tarball_desempaquetado"),
               std::set<long long>{fecha_del_changelog()});
     EXPECT_EQ(modos(paquete(tarball)), modos(paquete(git)));
     for (const std::string& modo : modos(paquete(tarball)))
         EXPECT_TRUE(modo.starts_with("drwxr-xr-x root/root ") || modo.starts_with("-rw-r--r-- root/root ") ||
                     modo == "-rwxr-xr-x root/root ./usr/bin/primos") << modo;
+}
+
+// The modification time of a zip's first member, from its "UT" extra field (Info-ZIP's
+// extended time stamp: seconds since 1970, four bytes, least significant first); -1 if the
+// member has none.
+long long fecha_del_primer_miembro(const std::string& zip) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(zip.at(i)); };
+    const auto dos = [&](std::size_t i) { return std::size_t{byte(i)} | std::size_t{byte(i + 1)} << 8; };
+    if (zip.size() < 30 || zip.compare(0, 4, "PK\x03\x04") != 0) return -1;
+    const std::size_t fin = 30 + dos(26) + dos(28);
+    for (std::size_t i = 30 + dos(26); i + 4 <= fin; i += 4 + dos(i + 2))
+        if (zip[i] == 'U' && zip[i + 1] == 'T' && dos(i + 2) >= 5 && (byte(i + 4) & 1) != 0)
+            return static_cast<long long>(dos(i + 5) | dos(i + 7) << 16);
+    return -1;
+}
+
+TEST(PaqueteReproducible, ZipDeWindowsMismosBytesDeOtraCarpetaYOtraHora) {
+    if (std::string(PRIMOS_MINGW).empty()) GTEST_SKIP() << "mingw-w64 is not installed";
+    if (std::string(PRIMOS_GIT).empty()) GTEST_SKIP() << "git is not installed";
+    const auto [git, tarball] = copias_de_la_fuente(carpeta / "zip");
+    ASSERT_FALSE(git.empty());
+    const std::string zip = "build/windows/primos-" PRIMOS_VERSION "-win64.zip";
+
+    const std::vector<std::string> flujo = {PRIMOS_CMAKE, "--workflow", "--preset", "windows"};
+    std::vector<std::string> desde_git = {"-u", "SOURCE_DATE_EPOCH"};
+    desde_git.insert(desde_git.end(), flujo.begin(), flujo.end());
+    const prueba::Resultado primero = en(git, desde_git);
+    ASSERT_EQ(primero.estado, 0) << primero.salida << primero.error;
+    // The program's header holds the link time unless it is told not to: a build in another
+    // second would differ.
+    std::vector<std::string> con_fecha = {"SOURCE_DATE_EPOCH=" + una_fecha};
+    con_fecha.insert(con_fecha.end(), flujo.begin(), flujo.end());
+    const prueba::Resultado segundo = en(tarball, con_fecha);
+    ASSERT_EQ(segundo.estado, 0) << segundo.salida << segundo.error;
+
+    const std::string bytes = lee(git / zip);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == lee(tarball / zip)) << "cmp " << git / zip << " " << tarball / zip;
+    EXPECT_EQ(fecha_del_primer_miembro(bytes), std::stoll(una_fecha));
 }
 
 }  // namespace
