@@ -118,24 +118,30 @@ Copias copias_de_la_fuente(const fs::path& raiz) {
     return commit.estado == 0 ? copias : Copias{};
 }
 
+// A workflow (`flujo`, cmake and its arguments) in both copies, as users run it: in the
+// checkout with no time given (the commit's is taken), then, a build later and elsewhere, in
+// the tarball's files with the commit's time given.
+void construye_ambas(const Copias& copias, const std::vector<std::string>& flujo) {
+    std::vector<std::string> desde_git = {"-u", "SOURCE_DATE_EPOCH"};
+    desde_git.insert(desde_git.end(), flujo.begin(), flujo.end());
+    const prueba::Resultado primero = en(copias.git, desde_git);
+    ASSERT_EQ(primero.estado, 0) << primero.salida << primero.error;
+    std::vector<std::string> con_fecha = {"SOURCE_DATE_EPOCH=" + una_fecha};
+    con_fecha.insert(con_fecha.end(), flujo.begin(), flujo.end());
+    const prueba::Resultado segundo = en(copias.tarball, con_fecha);
+    ASSERT_EQ(segundo.estado, 0) << segundo.salida << segundo.error;
+}
+
 TEST(PaqueteReproducible, MismosBytesDeOtraCarpetaYOtraHora) {
     if (std::string(PRIMOS_DPKG_BUILDFLAGS).empty() || std::string(PRIMOS_DPKG_DEB).empty())
         GTEST_SKIP() << "dpkg-dev is not installed";
     if (std::string(PRIMOS_GIT).empty()) GTEST_SKIP() << "git is not installed";
-    const auto [git, tarball] = copias_de_la_fuente(carpeta / "deb");
+    const Copias copias = copias_de_la_fuente(carpeta / "deb");
+    const auto& [git, tarball] = copias;
     ASSERT_FALSE(git.empty());
-
     const std::vector<std::string> flujo = {PRIMOS_CMAKE, "--workflow", "--preset", "deb"};
-    std::vector<std::string> desde_git = {"-u", "SOURCE_DATE_EPOCH"};
-    desde_git.insert(desde_git.end(), flujo.begin(), flujo.end());
-    const prueba::Resultado primero = en(git, desde_git);
-    ASSERT_EQ(primero.estado, 0) << primero.salida << primero.error;
-
-    // The tarball's files with the time given: the same bytes, a build later, built elsewhere.
-    std::vector<std::string> con_fecha = {"SOURCE_DATE_EPOCH=" + una_fecha};
-    con_fecha.insert(con_fecha.end(), flujo.begin(), flujo.end());
-    const prueba::Resultado segundo = en(tarball, con_fecha);
-    ASSERT_EQ(segundo.estado, 0) << segundo.salida << segundo.error;
+    construye_ambas(copias, flujo);
+    if (HasFatalFailure()) return;
 
     const std::string bytes = lee(paquete(git));
     ASSERT_FALSE(bytes.empty());
@@ -174,21 +180,14 @@ long long fecha_del_primer_miembro(const std::string& zip) {
 TEST(PaqueteReproducible, ZipDeWindowsMismosBytesDeOtraCarpetaYOtraHora) {
     if (std::string(PRIMOS_MINGW).empty()) GTEST_SKIP() << "mingw-w64 is not installed";
     if (std::string(PRIMOS_GIT).empty()) GTEST_SKIP() << "git is not installed";
-    const auto [git, tarball] = copias_de_la_fuente(carpeta / "zip");
+    const Copias copias = copias_de_la_fuente(carpeta / "zip");
+    const auto& [git, tarball] = copias;
     ASSERT_FALSE(git.empty());
     const std::string zip = "build/windows/primos-" PRIMOS_VERSION "-win64.zip";
-
-    const std::vector<std::string> flujo = {PRIMOS_CMAKE, "--workflow", "--preset", "windows"};
-    std::vector<std::string> desde_git = {"-u", "SOURCE_DATE_EPOCH"};
-    desde_git.insert(desde_git.end(), flujo.begin(), flujo.end());
-    const prueba::Resultado primero = en(git, desde_git);
-    ASSERT_EQ(primero.estado, 0) << primero.salida << primero.error;
-    // The program's header holds the link time unless it is told not to: a build in another
-    // second would differ.
-    std::vector<std::string> con_fecha = {"SOURCE_DATE_EPOCH=" + una_fecha};
-    con_fecha.insert(con_fecha.end(), flujo.begin(), flujo.end());
-    const prueba::Resultado segundo = en(tarball, con_fecha);
-    ASSERT_EQ(segundo.estado, 0) << segundo.salida << segundo.error;
+    // The program's header holds the link time unless it is told not to: the second build,
+    // a minute later, would differ.
+    construye_ambas(copias, {PRIMOS_CMAKE, "--workflow", "--preset", "windows"});
+    if (HasFatalFailure()) return;
 
     const std::string bytes = lee(git / zip);
     ASSERT_FALSE(bytes.empty());
