@@ -69,16 +69,14 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
               f" (goal <= {1.1 if sufijo == '' else 1.4})")
         # The kernel's share, which on some machines swings between runs (the copy into new
         # tmpfs pages): the median system time of each side, and the ratio of the fastest runs.
-        sa, sb = ([s for _, _, s in lado] for lado in m)
-        print(f"  system time {statistics.median(sa):.2f} s vs {statistics.median(sb):.2f} s (medians);"
-              f" fastest runs' ratio {min(a) / min(b):.3f}")
+        sa, sb = (statistics.median([s for _, _, s in lado]) for lado in m)
+        print(f"  system time {sa:.2f} s vs {sb:.2f} s (medians); fastest runs' ratio {min(a) / min(b):.3f}")
         # The peer does the same work every run, so its own spread is the device's: where its
         # slowest run took half as long again as its fastest, the medians measured the kernel.
         if max(b) > 1.5 * min(b):
             print(f"  the peer's own runs spread {max(b) / min(b):.2f} times: the device varied between runs")
         # The same copy should cost both sides the same system time; a quarter more on one
         # side means the streaks fell there, and the ratio measured them.
-        copia = statistics.median(sa) / statistics.median(sb) if statistics.median(sb) > 0 else 1
-        if misma_copia and not 1 / 1.25 <= copia <= 1.25:
-            print(f"  the same copy cost {copia:.2f} times the peer's system time: the kernel's copy varied"
+        if misma_copia and sb > 0 and not 1 / 1.25 <= sa / sb <= 1.25:
+            print(f"  the same copy cost {sa / sb:.2f} times the peer's system time: the kernel's copy varied"
                   " between runs")

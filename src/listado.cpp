@@ -1,7 +1,8 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
 // a block at a time. Thread i of t takes blocks i, i + t, i + 2t and so on, searches each,
-// formats it into its own text and hands it over; the blocks are written in order, one write each, as a rule by
-// the thread that formatted them, while its text is still in that processor's cache.
+// formats it into its own text and hands it over; the blocks are written in order, one write
+// each, as a rule by the thread that formatted them, while its text is still in that
+// processor's cache.
 #include "listado.hpp"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,18 +105,18 @@ Copias copias_de_la_fuente(const fs::path& raiz) {
     solo_el_dueno(copias.tarball);
     const std::vector<std::string> identidad = {PRIMOS_GIT, "-c", "user.name=primos", "-c",
                                                 "user.email=primos@example.org", "-c", "commit.gpgsign=false"};
-    std::vector<std::string> orden = identidad;
-    orden.insert(orden.end(), {"init", "-q"});
-    if (en(copias.git, orden).estado != 0) return {};
-    orden = identidad;
-    orden.insert(orden.end(), {"add", "-A"});
-    if (en(copias.git, orden).estado != 0) return {};
-    orden = {"GIT_AUTHOR_DATE=@" + una_fecha + " +0000", "GIT_COMMITTER_DATE=@" + una_fecha + " +0000"};
-    orden.insert(orden.end(), identidad.begin(), identidad.end());
-    orden.insert(orden.end(), {"commit", "-q", "--no-verify", "-m", "sources"});
-    const prueba::Resultado commit = en(copias.git, orden);
-    EXPECT_EQ(commit.estado, 0) << commit.salida << commit.error;
-    return commit.estado == 0 ? copias : Copias{};
+    // Each step in the checkout, reported when it fails.
+    const auto paso = [&](std::vector<std::string> antes, std::initializer_list<std::string> orden) {
+        antes.insert(antes.end(), identidad.begin(), identidad.end());
+        antes.insert(antes.end(), orden);
+        const prueba::Resultado r = en(copias.git, antes);
+        EXPECT_EQ(r.estado, 0) << r.salida << r.error;
+        return r.estado == 0;
+    };
+    const bool hecho = paso({}, {"init", "-q"}) && paso({}, {"add", "-A"}) &&
+                       paso({"GIT_AUTHOR_DATE=@" + una_fecha + " +0000", "GIT_COMMITTER_DATE=@" + una_fecha + " +0000"},
+                            {"commit", "-q", "--no-verify", "-m", "sources"});
+    return hecho ? copias : Copias{};
 }
 
 // A workflow (`flujo`, cmake and its arguments) in both copies, as users run it: in the
