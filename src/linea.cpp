@@ -306,7 +306,9 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
     for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) formatea_general(i);
 
     const Formateadores formatea = formateadores(repertorio);
-    Plantillas plantillas{};
+    // Not zero-filled (19 KB, a block at a time): the first prepara_plantillas makes every
+    // template whole.
+    Plantillas plantillas;
     // A stretch of lines with the same leading digits at a time.
     while (i < cuantos) {
         const uint64_t y = y0 + 2 * i;
