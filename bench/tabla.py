@@ -1,5 +1,6 @@
 # Prints the table of medians and ratios from the hyperfine JSON files and the alternated
-# runs (lines "index seconds voluntary-context-switches [system-seconds]") that bench/run wrote.
+# runs (lines "index seconds voluntary-context-switches [system-seconds [KiB handed back]]")
+# that bench/run wrote.
 import json, os, statistics, sys
 
 carpeta = sys.argv[1]
@@ -42,9 +43,10 @@ def alternadas(nombre):
     por_orden = {}
     for linea in open(ruta):
         campos = linea.split()
-        if len(campos) in (3, 4) and campos[0].isdigit():
-            sistema = float(campos[3]) if len(campos) == 4 else float("nan")
-            por_orden.setdefault(int(campos[0]), []).append((float(campos[1]), int(campos[2]), sistema))
+        if 3 <= len(campos) <= 5 and campos[0].isdigit():
+            sistema = float(campos[3]) if len(campos) >= 4 else float("nan")
+            devuelta = int(campos[4]) if len(campos) == 5 and campos[4] != "-" else None
+            por_orden.setdefault(int(campos[0]), []).append((float(campos[1]), int(campos[2]), sistema, devuelta))
     return [por_orden[k] for k in sorted(por_orden)]
 
 bloques = -(-99999998 // 32768)  # count 10^8: its lines past the two fixed ones, in blocks
@@ -53,7 +55,7 @@ print("alternated runs, medians (min-max) of /usr/bin/time")
 for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
     cambios = alternadas("cambios" + sufijo)
     if cambios:
-        v = [w for _, w, _ in cambios[0]]
+        v = [w for _, w, _, _ in cambios[0]]
         print(f"count 10^8 to /dev/null, {estado}: voluntary context switches {statistics.median(v):.0f}"
               f" ({min(v)}-{max(v)}), {statistics.median(v) / bloques:.3f} a block of 32768 lines")
     # Into tmpfs both sides have the kernel make the same copy into new pages.
@@ -63,13 +65,13 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         m = alternadas(nombre + sufijo)
         if not m or len(m) < 2:
             continue
-        a, b = ([t for t, _, _ in lado] for lado in m)
+        a, b = ([t for t, _, _, _ in lado] for lado in m)
         print(f"{texto}, {estado}: {statistics.median(a):.3f} ({min(a):.3f}-{max(a):.3f}) s vs"
               f" {statistics.median(b):.3f} ({min(b):.3f}-{max(b):.3f}) s, ratio {statistics.median(a) / statistics.median(b):.3f}"
               f" (goal <= {1.1 if sufijo == '' else 1.4})")
         # The kernel's share, which on some machines swings between runs (the copy into new
         # tmpfs pages): the median system time of each side, and the ratio of the fastest runs.
-        sa, sb = (statistics.median([s for _, _, s in lado]) for lado in m)
+        sa, sb = (statistics.median([s for _, _, s, _ in lado]) for lado in m)
         print(f"  system time {sa:.2f} s vs {sb:.2f} s (medians); fastest runs' ratio {min(a) / min(b):.3f}")
         # The peer does the same work every run, so its own spread is the device's: where its
         # slowest run took half as long again as its fastest, the medians measured the kernel.
@@ -80,3 +82,13 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         if misma_copia and sb > 0 and not 1 / 1.25 <= sa / sb <= 1.25:
             print(f"  the same copy cost {sa / sb:.2f} times the peer's system time: the kernel's copy varied"
                   " between runs")
+        # Where the machine counts the memory it hands back to its host, the runs during which
+        # it handed none back: their new pages were not fetched back from the host.
+        if all(d is not None for lado in m for _, _, _, d in lado):
+            ea, eb = ([t for t, _, _, d in lado if d == 0] for lado in m)
+            if ea and eb:
+                print(f"  runs during which no memory went back to the host ({len(ea)} and {len(eb)} of {len(a)}):"
+                      f" {statistics.median(ea):.3f} vs {statistics.median(eb):.3f} s,"
+                      f" ratio {statistics.median(ea) / statistics.median(eb):.3f}")
+            else:
+                print(f"  memory went back to the host during every run of {'primos' if not ea else 'the peer'}")
