@@ -82,13 +82,14 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         if misma_copia and sb > 0 and not 1 / 1.25 <= sa / sb <= 1.25:
             print(f"  the same copy cost {sa / sb:.2f} times the peer's system time: the kernel's copy varied"
                   " between runs")
-        # Where the machine counts the memory it hands back to its host, the runs during which
-        # it handed none back: their new pages were not fetched back from the host.
-        if all(d is not None for lado in m for _, _, _, d in lado):
+        # Into tmpfs, where the machine counts the memory it hands back to its host, the runs
+        # during which it handed none back: their new pages were not fetched back from the host.
+        if misma_copia and all(d is not None for lado in m for _, _, _, d in lado):
             ea, eb = ([t for t, _, _, d in lado if d == 0] for lado in m)
             if ea and eb:
                 print(f"  runs during which no memory went back to the host ({len(ea)} and {len(eb)} of {len(a)}):"
                       f" {statistics.median(ea):.3f} vs {statistics.median(eb):.3f} s,"
                       f" ratio {statistics.median(ea) / statistics.median(eb):.3f}")
             else:
-                print(f"  memory went back to the host during every run of {'primos' if not ea else 'the peer'}")
+                lados = " and ".join(quien for quien, e in (("primos", ea), ("the peer", eb)) if not e)
+                print(f"  memory went back to the host during every run of {lados}")
