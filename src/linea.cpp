@@ -85,22 +85,31 @@ constexpr std::size_t bytes_plantilla = 32;
 // leading digits, four zero bytes for y's last digits, " = a + ", the leading digits again,
 // four zero bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31
 // bytes.
-// Beside the text, the line's length and -4a, the distance in `cuatro` from y's last four
-// digits to those of y - a: 64 bytes a template, so that one shift of the index finds all.
+// Beside the text, in the same 64 bytes, the AVX2 path's vpshufb control for the line (see
+// controles; unused elsewhere): a line then reads both from one cache line, and its control
+// does not wait for its length to be read.
 struct alignas(64) Plantilla {
     char texto[bytes_plantilla];
-    int32_t menos_cuatro_a;
-    uint32_t largo;
+    uint8_t orden[bytes_plantilla];
 };
 static_assert(2 * cifras_alto_maximas + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
 static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
-// The templates for the leading digits last prepared (of `cifras` digits; 0: none yet).
+// The templates for the leading digits last prepared (of `cifras` digits; 0: none yet), and
+// each one's measures: the line's length and -4a, the distance in `cuatro` from y's last four
+// digits to those of y - a, in one 64-bit word that a line reads in one load.
 struct Plantillas {
     Plantilla de[cuantos_primos_busqueda];
+    uint64_t medidas[cuantos_primos_busqueda];
     std::size_t cifras = 0;
 };
+
+uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
+    return uint64_t{largo} << 32 | static_cast<uint32_t>(menos_cuatro_a);
+}
+uint32_t largo_de(uint64_t medida) { return static_cast<uint32_t>(medida >> 32); }
+int32_t menos_cuatro_a_de(uint64_t medida) { return static_cast<int32_t>(static_cast<uint32_t>(medida)); }
 
 // The leading digits in 8 bytes (the first m of them meaningful), copied whole.
 struct Alto {
@@ -115,101 +124,12 @@ Alto formatea_alto(uint64_t alto) {
     return a;
 }
 
-// Makes the templates for the leading digits `alto`. The digits go in with 8-byte stores,
-// which also cover the 8 - m bytes after them with the zeros that follow the digits in
-// Alto: with four digits or more those bytes lie in the blanks for y's and y - a's last
-// digits, and a refresh for other digits of the same length is two stores a template, which
-// leave the blanks zero; with fewer they reach into " = a + " and the line feed, which are
-// then written again after them.
-void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
-    const std::size_t m = alto.cifras;
-    if (m == plantillas.cifras && m >= 4) {
-        for (Plantilla& plantilla : plantillas.de) {
-            std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
-            std::memcpy(plantilla.texto + plantilla.largo - 5 - m, alto.texto, sizeof alto.texto);
-        }
-        return;
-    }
-    for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
-        Plantilla& plantilla = plantillas.de[k];
-        const std::size_t medio = medios.largo[k];
-        // From zeros: the blanks are where the templates of other lengths had their text.
-        std::memset(plantilla.texto, 0, bytes_plantilla);
-        std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
-        std::memcpy(plantilla.texto + m + 4, medios.texto[k], sizeof medios.texto[k]);
-        std::memcpy(plantilla.texto + m + 4 + medio, alto.texto, sizeof alto.texto);
-        plantilla.texto[2 * m + 8 + medio] = '\n';
-        plantilla.largo = static_cast<uint32_t>(2 * m + 9 + medio);
-        plantilla.menos_cuatro_a = -4 * static_cast<int32_t>(primos_busqueda[k]);
-    }
-    plantillas.cifras = m;
-}
-
-// What a line whose y - a borrows from the leading digits needs: those of y, and whether
-// those of y - a, one less, have as many digits (else the general path takes it).
-struct Prestamo {
-    uint64_t alto;
-    bool con_plantilla;
-    Alto cifras_menos;  // alto - 1, when con_plantilla
-};
-
-// A line whose y - a borrows: y's last four digits are at cuatro[cifras_y], below a.
-[[gnu::noinline]] char* formatea_con_prestamo(char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y,
-                                              std::size_t m, const Prestamo& prestamo) {
-    // y - a = (alto - 1) * 10^4 + (y mod 10^4 + 10^4 - a)
-    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
-    if (!prestamo.con_plantilla) {
-        const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(cifras_y / 4);
-        const auto a = static_cast<uint64_t>(-plantilla.menos_cuatro_a / 4);
-        return p + formatea_linea(p, y, a, y - a);
-    }
-    const std::size_t largo = plantilla.largo;
-    std::memcpy(p, plantilla.texto, bytes_plantilla);
-    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
-    std::memcpy(p + largo - 5 - m, prestamo.cifras_menos.texto, sizeof prestamo.cifras_menos.texto);
-    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
-    p[largo - 1] = '\n';
-    return p + largo;
-}
-
-// One line: a copy of the template, then y's last four digits (at cuatro[cifras_y]) and
-// those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
-// `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
-// to formatea_con_prestamo; otherwise there is none.
-template <bool comprueba>
-[[gnu::always_inline]] inline char* formatea_una(char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y,
-                                                 std::size_t m, const Prestamo& prestamo) {
-    // Read before the stores, which the compiler must assume may change the template.
-    const std::size_t largo = plantilla.largo;
-    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a;
-    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantilla, cifras_y, m, prestamo);
-    assert(cifras_b >= 0);
-    std::memcpy(p, plantilla.texto, bytes_plantilla);
-    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
-    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
-    return p + largo;
-}
-
-// The lines from indices to fin, with leading digits of m digits and the first one's last
-// four at cuatro[cifras_y], 8 bytes further each line. Two lines a turn.
-template <bool comprueba>
-char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
-                               const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
-    const Plantilla* const de = plantillas.de;
-    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
-        p = formatea_una<comprueba>(p, de[indices[0]], cifras_y, m, prestamo);
-        p = formatea_una<comprueba>(p, de[indices[1]], cifras_y + 8, m, prestamo);
-    }
-    if (indices != fin) p = formatea_una<comprueba>(p, de[*indices], cifras_y, m, prestamo);
-    return p;
-}
-
 #if defined(__x86_64__)
 // Where the AVX2 path puts a line's eight digits, as vpshufb controls, for leading digits of
 // m digits and a line of `largo` bytes. Each 16-byte half of the source holds y's last four
 // digits in bytes 0 to 3 and those of y - a in bytes 4 to 7; the control takes them to bytes
 // m to m + 3 and largo - 5 to largo - 2 of the line, and gives zero (0x80) elsewhere, where
-// the template's own bytes go.
+// the template's own bytes go. Each template gets its own copy when it is made.
 struct Controles {
     alignas(32) uint8_t de[cifras_alto_maximas + 1][bytes_plantilla + 1][bytes_plantilla];
 };
@@ -228,43 +148,153 @@ constexpr Controles controles = [] {
     }
     return t;
 }();
+#endif
+
+// Makes the templates for the leading digits `alto`. The digits go in with 8-byte stores,
+// which also cover the 8 - m bytes after them with the zeros that follow the digits in
+// Alto: with four digits or more those bytes lie in the blanks for y's and y - a's last
+// digits, and a refresh for other digits of the same length is two stores a template, which
+// leave the blanks zero; with fewer they reach into " = a + " and the line feed, which are
+// then written again after them.
+void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
+    const std::size_t m = alto.cifras;
+    if (m == plantillas.cifras && m >= 4) {
+        for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
+            Plantilla& plantilla = plantillas.de[k];
+            std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
+            std::memcpy(plantilla.texto + largo_de(plantillas.medidas[k]) - 5 - m, alto.texto, sizeof alto.texto);
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
+        Plantilla& plantilla = plantillas.de[k];
+        const std::size_t medio = medios.largo[k];
+        // From zeros: the blanks are where the templates of other lengths had their text.
+        std::memset(plantilla.texto, 0, bytes_plantilla);
+        std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
+        std::memcpy(plantilla.texto + m + 4, medios.texto[k], sizeof medios.texto[k]);
+        std::memcpy(plantilla.texto + m + 4 + medio, alto.texto, sizeof alto.texto);
+        plantilla.texto[2 * m + 8 + medio] = '\n';
+        const auto largo = static_cast<uint32_t>(2 * m + 9 + medio);
+        plantillas.medidas[k] = medida_de(largo, -4 * static_cast<int32_t>(primos_busqueda[k]));
+#if defined(__x86_64__)
+        std::memcpy(plantilla.orden, controles.de[m][largo], bytes_plantilla);
+#endif
+    }
+    plantillas.cifras = m;
+}
+
+// What a line whose y - a borrows from the leading digits needs: those of y, and whether
+// those of y - a, one less, have as many digits (else the general path takes it).
+struct Prestamo {
+    uint64_t alto;
+    bool con_plantilla;
+    Alto cifras_menos;  // alto - 1, when con_plantilla
+};
+
+// A line whose y - a borrows: y's last four digits are at cuatro[cifras_y], below a.
+[[gnu::noinline]] char* formatea_con_prestamo(char* p, const Plantillas& plantillas, std::size_t k,
+                                              std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo) {
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
+    // y - a = (alto - 1) * 10^4 + (y mod 10^4 + 10^4 - a)
+    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
+    if (!prestamo.con_plantilla) {
+        const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(cifras_y / 4);
+        const auto a = static_cast<uint64_t>(-menos_cuatro_a / 4);
+        return p + formatea_linea(p, y, a, y - a);
+    }
+    const std::size_t largo = largo_de(medida);
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
+    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
+    std::memcpy(p + largo - 5 - m, prestamo.cifras_menos.texto, sizeof prestamo.cifras_menos.texto);
+    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    p[largo - 1] = '\n';
+    return p + largo;
+}
+
+// One line: a copy of the template, then y's last four digits (at cuatro[cifras_y]) and
+// those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
+// `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
+// to formatea_con_prestamo; otherwise there is none.
+template <bool comprueba>
+[[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
+                                                 std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo) {
+    // Read before the stores, which the compiler must assume may change the template.
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const std::size_t largo = largo_de(medida);
+    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a_de(medida);
+    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantillas, k, cifras_y, m, prestamo);
+    assert(cifras_b >= 0);
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
+    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
+    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    return p + largo;
+}
+
+// The lines from indices to fin, with leading digits of m digits and the first one's last
+// four at cuatro[cifras_y], 8 bytes further each line. Two lines a turn.
+template <bool comprueba>
+char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
+                               const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
+    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
+        p = formatea_una<comprueba>(p, plantillas, indices[0], cifras_y, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[1], cifras_y + 8, m, prestamo);
+    }
+    if (indices != fin) p = formatea_una<comprueba>(p, plantillas, *indices, cifras_y, m, prestamo);
+    return p;
+}
+
+#if defined(__x86_64__)
 
 // One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
-// zero, ORed with the eight digits in their places. `control` is controles.de[m].
+// zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
+// in bytes 0 to 3 of each 16-byte half.
 template <bool comprueba>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
-    char* p, const Plantilla& plantilla, std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo,
-    const uint8_t (*control)[bytes_plantilla]) {
-    const std::size_t largo = plantilla.largo;
-    const std::ptrdiff_t cifras_b = cifras_y + plantilla.menos_cuatro_a;
-    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantilla, cifras_y, m, prestamo);
+    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t cifras_y, std::size_t m,
+    const Prestamo& prestamo, const __m256i& digitos_y) {
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const std::size_t largo = largo_de(medida);
+    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a_de(medida);
+    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantillas, k, cifras_y, m, prestamo);
     assert(cifras_b >= 0);
     // Four digit bytes each, carried through an int32 unchanged.
-    int32_t digitos_y;
     int32_t digitos_b;
-    std::memcpy(&digitos_y, cuatro.data() + cifras_y, 4);
     std::memcpy(&digitos_b, cuatro.data() + cifras_b, 4);
-    const __m256i digitos = _mm256_blend_epi32(_mm256_set1_epi32(digitos_y), _mm256_set1_epi32(digitos_b), 0xAA);
-    const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(control[largo]));
+    const __m256i digitos = _mm256_blend_epi32(digitos_y, _mm256_set1_epi32(digitos_b), 0xAA);
+    const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
     const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texto, _mm256_shuffle_epi8(digitos, orden)));
     return p + largo;
 }
 
-// formatea_lineas_portatil's loop, each line in one store. (GCC inlines a function built for
-// AVX2 only into another built for AVX2, so the loop is not shared.)
+// formatea_lineas_portatil's loop, each line in one store. The two lines of a turn take y's
+// last digits from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and y + 3 in a
+// row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which a dword shuffle
+// brings to 0 to 3. (GCC inlines a function built for AVX2 only into another built for AVX2,
+// so the loop is not shared.)
 template <bool comprueba>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
                                                    std::ptrdiff_t cifras_y, const Plantillas& plantillas,
                                                    std::size_t m, const Prestamo& prestamo) {
     assert(m <= cifras_alto_maximas);
-    const Plantilla* const de = plantillas.de;
-    const uint8_t(*const control)[bytes_plantilla] = controles.de[m];
     for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
-        p = formatea_una_avx2<comprueba>(p, de[indices[0]], cifras_y, m, prestamo, control);
-        p = formatea_una_avx2<comprueba>(p, de[indices[1]], cifras_y + 8, m, prestamo, control);
+        const __m256i pares = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cuatro.data() + cifras_y)));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], cifras_y, m, prestamo, pares);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], cifras_y + 8, m, prestamo,
+                                         _mm256_shuffle_epi32(pares, 0x0A));
     }
-    if (indices != fin) p = formatea_una_avx2<comprueba>(p, de[*indices], cifras_y, m, prestamo, control);
+    if (indices != fin) {
+        int32_t digitos_y;
+        std::memcpy(&digitos_y, cuatro.data() + cifras_y, 4);
+        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, cifras_y, m, prestamo,
+                                         _mm256_set1_epi32(digitos_y));
+    }
     return p;
 }
 #endif
