@@ -1,8 +1,8 @@
 // Micro-benchmarks of the engine's three parts, one block at a time near y = 10^8 and near
 // y = 3 * 10^9 (the sieve also near 4.2 * 10^9, and with two threads' jumps): sieve a block,
 // search a block, format a block (these two on each instruction set this processor has: /0
-// portable, /1 AVX2); the stores of a block by themselves; then the three together, and the
-// progress report's cost per block.
+// portable, /1 AVX2, /2 AVX-512); the stores of a block by themselves; then the three
+// together, and the progress report's cost per block.
 // Reported in lines/s and bytes/s.
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ void en_dos_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3
 // The same, on each instruction set this processor runs.
 void en_dos_puntos_y_repertorios(benchmark::internal::Benchmark* b) {
     for (int64_t y0 : {int64_t{100000000}, int64_t{3000000000}})
-        for (primos::Repertorio r : {primos::Repertorio::portatil, primos::Repertorio::avx2})
+        for (primos::Repertorio r : {primos::Repertorio::portatil, primos::Repertorio::avx2, primos::Repertorio::avx512})
             if (primos::repertorio_disponible(r)) b->Args({y0, static_cast<int64_t>(r)});
 }
 

@@ -1,8 +1,8 @@
 // The pair search, one number at a time and a block at a time.
 // The block search tests 64 even numbers with one shift and one AND per prime: for prime p,
 // "y - p is prime" for 64 consecutive even y is a 64-bit slice of the sieve window, whose
-// word offset and shift are constants of p. Two words (four with AVX2) go together in a
-// vector. The cost is the groups of eight primes the words need (about six near 10^8), then
+// word offset and shift are constants of p. Two words (four with AVX2, eight with AVX-512)
+// go together in a vector. The cost is the groups of eight primes the words need (about six near 10^8), then
 // turning the resolving primes, kept as bit planes, into an index a number.
 #include "busqueda.hpp"
 
@@ -37,6 +37,7 @@ namespace {
 // lane i is the uint64_t at address i, as in an array.
 using Par = uint64_t __attribute__((vector_size(16)));
 using Cuarteto = uint64_t __attribute__((vector_size(32)));  // only in code built for AVX2
+using Octeto = uint64_t __attribute__((vector_size(64)));    // only in code built for AVX-512
 
 template <class V>
 constexpr std::size_t carriles = sizeof(V) / sizeof(uint64_t);
@@ -59,7 +60,12 @@ template <class V>
 
 template <class V>
 [[gnu::always_inline]] inline bool vacio(const V& v) {
-    if constexpr (carriles<V> == 4) {
+    if constexpr (carriles<V> == 8) {
+        // Halves ORed twice, as below.
+        const Cuarteto cuarto = __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        const Par mitad = __builtin_shufflevector(cuarto, cuarto, 0, 1) | __builtin_shufflevector(cuarto, cuarto, 2, 3);
+        return (mitad[0] | mitad[1]) == 0;
+    } else if constexpr (carriles<V> == 4) {
         // The two halves ORed first: one extraction of a half instead of three of a lane.
         const Par mitad = __builtin_shufflevector(v, v, 0, 1) | __builtin_shufflevector(v, v, 2, 3);
         return (mitad[0] | mitad[1]) == 0;
@@ -258,6 +264,11 @@ void busca_portatil(const uint64_t* bits, uint64_t y0, std::size_t cuantos, uint
 [[gnu::target("avx2")]] void busca_avx2(const uint64_t* bits, uint64_t y0, std::size_t cuantos, uint16_t* indices) {
     busca_todas<Cuarteto>(bits, y0, cuantos, indices);
 }
+
+[[gnu::target("avx512f")]] void busca_avx512(const uint64_t* bits, uint64_t y0, std::size_t cuantos,
+                                              uint16_t* indices) {
+    busca_todas<Octeto>(bits, y0, cuantos, indices);
+}
 #endif
 
 }  // namespace
@@ -267,6 +278,7 @@ void busca_sumandos(const uint64_t* bits, uint64_t y0, std::size_t cuantos, uint
     assert(y0 >= 8 && y0 % 2 == 0 && (cuantos == 0 || y0 + 2 * (cuantos - 1) <= y_maximo));
     assert(repertorio_disponible(repertorio));
 #if defined(__x86_64__)
+    if (repertorio == Repertorio::avx512) return busca_avx512(bits, y0, cuantos, indices);
     if (repertorio == Repertorio::avx2) return busca_avx2(bits, y0, cuantos, indices);
 #endif
     busca_portatil(bits, y0, cuantos, indices);

@@ -312,7 +312,8 @@ struct Formateadores {
 Formateadores formateadores(Repertorio repertorio) {
     assert(repertorio_disponible(repertorio));
 #if defined(__x86_64__)
-    if (repertorio == Repertorio::avx2) return {formatea_lineas_avx2<true>, formatea_lineas_avx2<false>};
+    // avx512 implies AVX2, which the formatter's lines need; they gain nothing from wider vectors.
+    if (repertorio != Repertorio::portatil) return {formatea_lineas_avx2<true>, formatea_lineas_avx2<false>};
 #endif
     (void)repertorio;
     return {formatea_lineas_portatil<true>, formatea_lineas_portatil<false>};

@@ -14,11 +14,18 @@ bool repertorio_disponible(Repertorio repertorio) {
 #else
             return false;
 #endif
+        case Repertorio::avx512:
+#if defined(__x86_64__) && !defined(_WIN32)
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+#else
+            return false;
+#endif
     }
     return false;
 }
 
 Repertorio repertorio_elegido() {
+    if (repertorio_disponible(Repertorio::avx512)) return Repertorio::avx512;
     return repertorio_disponible(Repertorio::avx2) ? Repertorio::avx2 : Repertorio::portatil;
 }
 

@@ -37,10 +37,21 @@ TEST(Repertorio, Avx2SegunElProcesador) {
 #endif
 }
 
+TEST(Repertorio, Avx512SegunElProcesador) {
+#if defined(__x86_64__) && defined(__linux__)
+    EXPECT_EQ(primos::repertorio_disponible(primos::Repertorio::avx512), todos_tienen("avx2") && todos_tienen("avx512f"));
+#else
+    EXPECT_FALSE(primos::repertorio_disponible(primos::Repertorio::avx512))
+        << "AVX-512 code is built for x86-64 only, and the Windows program keeps to AVX2";
+#endif
+}
+
 TEST(Repertorio, ElElegidoEsElMejorDisponible) {
     const primos::Repertorio elegido = primos::repertorio_elegido();
     EXPECT_TRUE(primos::repertorio_disponible(elegido));
-    if (primos::repertorio_disponible(primos::Repertorio::avx2)) {
+    if (primos::repertorio_disponible(primos::Repertorio::avx512)) {
+        EXPECT_EQ(elegido, primos::Repertorio::avx512);
+    } else if (primos::repertorio_disponible(primos::Repertorio::avx2)) {
         EXPECT_EQ(elegido, primos::Repertorio::avx2);
     }
 }

@@ -10,10 +10,19 @@
 
 namespace prueba {
 
-inline const auto todos_los_repertorios = testing::Values(primos::Repertorio::portatil, primos::Repertorio::avx2);
+inline const auto todos_los_repertorios =
+    testing::Values(primos::Repertorio::portatil, primos::Repertorio::avx2, primos::Repertorio::avx512);
 
 inline std::string nombre_repertorio(primos::Repertorio repertorio) {
-    return repertorio == primos::Repertorio::avx2 ? "avx2" : "portatil";
+    switch (repertorio) {
+        case primos::Repertorio::avx2:
+            return "avx2";
+        case primos::Repertorio::avx512:
+            return "avx512";
+        case primos::Repertorio::portatil:
+            break;
+    }
+    return "portatil";
 }
 
 }  // namespace prueba

@@ -35,12 +35,14 @@ inline uint64_t toma_entre(Lector& lector, std::size_t bytes, uint64_t desde, ui
     return ancho == UINT64_MAX ? valor : desde + valor % (ancho + 1);
 }
 
-// The instruction set a field of 1 byte asks for: odd, AVX2 where this processor has it;
-// otherwise, and even, the portable code.
+// The instruction set a field of 1 byte asks for, by its value modulo 3: 1 AVX2, 2 AVX-512,
+// where this processor has it; otherwise, and 0, the portable code.
 inline primos::Repertorio toma_repertorio(Lector& lector) {
-    const bool avx2 = toma(lector, 1) % 2 == 1;
-    return avx2 && primos::repertorio_disponible(primos::Repertorio::avx2) ? primos::Repertorio::avx2
-                                                                            : primos::Repertorio::portatil;
+    const uint64_t valor = toma(lector, 1) % 3;
+    const primos::Repertorio pedido = valor == 2   ? primos::Repertorio::avx512
+                                      : valor == 1 ? primos::Repertorio::avx2
+                                                   : primos::Repertorio::portatil;
+    return primos::repertorio_disponible(pedido) ? pedido : primos::Repertorio::portatil;
 }
 
 inline void comprueba(bool condicion, const char* que) {
