@@ -11,7 +11,7 @@ def escribe(carpeta, nombre, datos):
         f.write(datos)
 
 
-# fuzz_formato: instruction set (u8: odd, AVX2), y0 index (u32: y0 = 8 + 2i), line count - 1
+# fuzz_formato: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), y0 index (u32: y0 = 8 + 2i), line count - 1
 # (u16), then per line a value v (u16): top bit set, index v mod 304; else v mod 16.
 def formato(repertorio, y0, cuantos, indices):
     datos = struct.pack('<BIH', repertorio, (y0 - 8) // 2, cuantos - 1)
@@ -64,7 +64,7 @@ escribe(S, 'segmentos_largos', criba(-4095, 1 << 27, [(2, 512), (2, 1099), (2, 1
 escribe(S, 'cuadrado_de_65521', criba(4293001441 - 2 * 64 * 512 - 2 * 63, 1 << 27, [(2, 600), (0, 63), (2, 1099)]))
 
 
-# fuzz_busqueda: instruction set (u8: odd, AVX2), kind (u8: odd, a made-up window), y0 index
+# fuzz_busqueda: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), kind (u8: odd, a made-up window), y0 index
 # (u32), count - 1 (u16), then for a made-up window the density (u8, 1 + v mod 12), a seed
 # (u64) and words XOR-ed into the window (u64 each).
 def busqueda(repertorio, inventada, y0, cuantos, densidad=1, semilla=0, palabras=()):
@@ -77,7 +77,7 @@ def busqueda(repertorio, inventada, y0, cuantos, densidad=1, semilla=0, palabras
 
 
 S = 'semillas_busqueda'
-for r, nombre in ((0, 'portatil'), (1, 'avx2')):
+for r, nombre in ((0, 'portatil'), (1, 'avx2'), (2, 'avx512')):
     escribe(S, 'desde_8_' + nombre, busqueda(r, False, 8, 1100))
     escribe(S, 'palabras_sueltas_' + nombre, busqueda(r, False, 1000000, 64 * 7 + 5))
     escribe(S, 'hasta_2a32_' + nombre, busqueda(r, False, 4294967296 - 2 * 299, 300))
