@@ -14,8 +14,10 @@ enum class Repertorio {
 
 // Whether this processor runs the code for `repertorio`: portatil always; avx2 on x86-64
 // where the processor has AVX2 and the system keeps its registers; avx512 where it also has
-// AVX-512F, but not in the Windows program (built by GCC for mingw-w64, which does not
-// align the stack for vectors wider than 16 bytes; not tried there).
+// AVX-512F, but not in the Windows program: GCC for mingw-w64 does not realign the stack
+// for vectors wider than 16 bytes (its bug 54412), and real Windows, unlike Wine, may start
+// a thread's stack on a phase that then faults; the AVX2 code built here reaches the stack
+// with unaligned moves only, and the AVX-512 code has not been tried there.
 bool repertorio_disponible(Repertorio repertorio);
 
 // The fastest available.
