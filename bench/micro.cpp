@@ -32,7 +32,8 @@ void en_dos_puntos(benchmark::internal::Benchmark* b) { b->Arg(100000000)->Arg(3
 // The same, on each instruction set this processor runs.
 void en_dos_puntos_y_repertorios(benchmark::internal::Benchmark* b) {
     for (int64_t y0 : {int64_t{100000000}, int64_t{3000000000}})
-        for (primos::Repertorio r : {primos::Repertorio::portatil, primos::Repertorio::avx2, primos::Repertorio::avx512})
+        for (primos::Repertorio r :
+             {primos::Repertorio::portatil, primos::Repertorio::avx2, primos::Repertorio::avx512})
             if (primos::repertorio_disponible(r)) b->Args({y0, static_cast<int64_t>(r)});
 }
 

@@ -2,8 +2,8 @@
 // The block search tests 64 even numbers with one shift and one AND per prime: for prime p,
 // "y - p is prime" for 64 consecutive even y is a 64-bit slice of the sieve window, whose
 // word offset and shift are constants of p. Two words (four with AVX2, eight with AVX-512)
-// go together in a vector. The cost is the groups of eight primes the words need (about six near 10^8), then
-// turning the resolving primes, kept as bit planes, into an index a number.
+// go together in a vector. The cost is the groups of eight primes the words need (about six
+// near 10^8), then turning the resolving primes, kept as bit planes, into an index a number.
 #include "busqueda.hpp"
 
 #include <algorithm>
@@ -61,10 +61,8 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline bool vacio(const V& v) {
     if constexpr (carriles<V> == 8) {
-        // Halves ORed twice, as below.
-        const Cuarteto cuarto = __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7);
-        const Par mitad = __builtin_shufflevector(cuarto, cuarto, 0, 1) | __builtin_shufflevector(cuarto, cuarto, 2, 3);
-        return (mitad[0] | mitad[1]) == 0;
+        // The two halves ORed, then as four lanes.
+        return vacio(Cuarteto{__builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7)});
     } else if constexpr (carriles<V> == 4) {
         // The two halves ORed first: one extraction of a half instead of three of a lane.
         const Par mitad = __builtin_shufflevector(v, v, 0, 1) | __builtin_shufflevector(v, v, 2, 3);

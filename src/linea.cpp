@@ -248,7 +248,6 @@ char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t*
 }
 
 #if defined(__x86_64__)
-
 // One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
 // zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
 // in bytes 0 to 3 of each 16-byte half.

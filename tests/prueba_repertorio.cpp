@@ -39,7 +39,8 @@ TEST(Repertorio, Avx2SegunElProcesador) {
 
 TEST(Repertorio, Avx512SegunElProcesador) {
 #if defined(__x86_64__) && defined(__linux__)
-    EXPECT_EQ(primos::repertorio_disponible(primos::Repertorio::avx512), todos_tienen("avx2") && todos_tienen("avx512f"));
+    EXPECT_EQ(primos::repertorio_disponible(primos::Repertorio::avx512),
+              todos_tienen("avx2") && todos_tienen("avx512f"));
 #else
     EXPECT_FALSE(primos::repertorio_disponible(primos::Repertorio::avx512))
         << "AVX-512 code is built for x86-64 only, and the Windows program keeps to AVX2";

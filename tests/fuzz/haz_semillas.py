@@ -11,8 +11,9 @@ def escribe(carpeta, nombre, datos):
         f.write(datos)
 
 
-# fuzz_formato: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), y0 index (u32: y0 = 8 + 2i), line count - 1
-# (u16), then per line a value v (u16): top bit set, index v mod 304; else v mod 16.
+# fuzz_formato: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), y0 index (u32: y0 = 8 + 2i),
+# line count - 1 (u16), then per line a value v (u16): top bit set, index v mod 304; else
+# v mod 16.
 def formato(repertorio, y0, cuantos, indices):
     datos = struct.pack('<BIH', repertorio, (y0 - 8) // 2, cuantos - 1)
     for k in indices:
@@ -64,9 +65,9 @@ escribe(S, 'segmentos_largos', criba(-4095, 1 << 27, [(2, 512), (2, 1099), (2, 1
 escribe(S, 'cuadrado_de_65521', criba(4293001441 - 2 * 64 * 512 - 2 * 63, 1 << 27, [(2, 600), (0, 63), (2, 1099)]))
 
 
-# fuzz_busqueda: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), kind (u8: odd, a made-up window), y0 index
-# (u32), count - 1 (u16), then for a made-up window the density (u8, 1 + v mod 12), a seed
-# (u64) and words XOR-ed into the window (u64 each).
+# fuzz_busqueda: instruction set (u8 modulo 3: 1 AVX2, 2 AVX-512), kind (u8: odd, a made-up
+# window), y0 index (u32), count - 1 (u16), then for a made-up window the density (u8,
+# 1 + v mod 12), a seed (u64) and words XOR-ed into the window (u64 each).
 def busqueda(repertorio, inventada, y0, cuantos, densidad=1, semilla=0, palabras=()):
     datos = struct.pack('<BBIH', repertorio, 1 if inventada else 0, (y0 - 8) // 2, cuantos - 1)
     if inventada:
