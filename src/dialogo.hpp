@@ -21,8 +21,10 @@ int32_t lee_cuenta(std::istream& entrada);
 // `hilos` threads, reporting progress to `avance` when given.
 Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr, unsigned hilos = 1);
 
-// Prompts for the count on `salida`, reads it from `lector` and writes the listing. A read
-// that fails before the count has ended (the end of the input is no failure) lists nothing.
-Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr, unsigned hilos = 1);
+// Prompts for the count on `salida`, reads it from `lector` and writes the listing, with the
+// threads that `hilos` asks for once the count is read (one when null): the processors free
+// then, not while the prompt waited, are the listing's. A read that fails before the count
+// has ended (the end of the input is no failure) lists nothing.
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr, unsigned (*hilos)(const Salida&) = nullptr);
 
 }  // namespace primos

@@ -17,9 +17,12 @@ int main() {
     avance.columnas = primos::columnas_avance;
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
-    // One thread per processor the process may run on (taskset and cpusets count), up to 2,
-    // leaving one to the reader of a pipe, a socket or a terminal.
-    const unsigned hilos = primos::hilos_por_defecto(primos::procesadores_disponibles(), salida.con_lector);
+    // One thread per processor that the process may run on (taskset and cpusets count) and
+    // that no other task keeps busy as the listing starts, up to 2, leaving one to the
+    // reader of a pipe, a socket or a terminal.
+    const auto hilos = [](const primos::Salida& destino) {
+        return primos::hilos_por_defecto(primos::procesadores_libres(), destino.con_lector);
+    };
     const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
     if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
     primos::espera_tecla();

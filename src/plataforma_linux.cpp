@@ -1,13 +1,14 @@
 // Linux: the standard streams through write(2) and read(2), waited on with poll when a
 // parent left them non-blocking, what the terminal lets the progress line take, and the
-// processors of the affinity mask. The
-// final wait for a key is in espera_linux.cpp.
+// processors of the affinity mask and those other tasks leave free. The final wait for a key
+// is in espera_linux.cpp.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "escritura_linux.hpp"
 #include "plataforma.hpp"
+#include "procesadores.hpp"
 
 namespace primos {
 
@@ -127,6 +129,34 @@ unsigned procesadores_disponibles() {
     if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0)
         return static_cast<unsigned>(std::max(CPU_COUNT(&permitidos), 1));
     return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// The tasks running or waiting to run, this one among them; 0 when that cannot be read.
+static unsigned lee_tareas_en_marcha() {
+    char carga[128];
+    ssize_t leidos = -1;
+    const int descriptor = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        leidos = ::read(descriptor, carga, sizeof carga);
+        ::close(descriptor);
+    }
+    return leidos > 0 ? tareas_en_marcha({carga, static_cast<std::size_t>(leidos)}) : 0;
+}
+
+unsigned procesadores_libres() {
+    const unsigned disponibles = procesadores_disponibles();
+    const long en_linea = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const unsigned procesadores = en_linea > 0 ? static_cast<unsigned>(en_linea) : 0;
+    // A task that runs for a moment (a process starting or ending, a kernel worker) keeps no
+    // processor busy: one counts as taken only when three readings 0.1 ms apart say so, and
+    // an idle machine is read once.
+    unsigned libres = cuenta_libres(disponibles, procesadores, lee_tareas_en_marcha());
+    for (int lectura = 1; lectura < 3 && libres < disponibles; ++lectura) {
+        const timespec pausa{0, 100000};
+        ::nanosleep(&pausa, nullptr);
+        libres = std::max(libres, cuenta_libres(disponibles, procesadores, lee_tareas_en_marcha()));
+    }
+    return libres;
 }
 
 }  // namespace primos

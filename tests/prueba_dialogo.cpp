@@ -147,4 +147,47 @@ INSTANTIATE_TEST_SUITE_P(
                     LecturaRota{"", 0, {}, PROMPT, "the end of the input is no failure"}));
 #undef PROMPT
 
+
+// What the listing's thread count was asked with: the text written by then, and how often.
+struct PreguntaHilos {
+    const std::string* texto = nullptr;  // the output of the run under test
+    std::string visto;
+    int veces = 0;
+};
+PreguntaHilos pregunta;
+
+unsigned dos_hilos(const primos::Salida&) {
+    pregunta.visto = *pregunta.texto;
+    ++pregunta.veces;
+    return 2;
+}
+
+TEST(Ejecuta, PideLosHilosTrasLaCuenta) {
+    // The threads are asked for once, after the prompt and the count and before any line,
+    // and the listing on the threads given is the one-thread listing; a run whose read fails
+    // lists nothing and asks for none.
+    struct Caso {
+        const char* entrada;
+        int error;
+        int veces;
+    };
+    for (const Caso caso : {Caso{"100000\n", 0, 1}, Caso{"3", 0, 1}, Caso{"", EIO, 0}}) {
+        std::string uno;
+        primos::LectorEnMemoria entrada_uno(caso.entrada, caso.error);
+        primos::Salida salida_uno = primos::salida_en_memoria(uno);
+        const primos::Fin fin_uno = primos::ejecuta(entrada_uno, salida_uno);
+
+        std::string dos;
+        pregunta = {&dos, {}, 0};
+        primos::LectorEnMemoria entrada(caso.entrada, caso.error);
+        primos::Salida salida = primos::salida_en_memoria(dos);
+        EXPECT_EQ(primos::ejecuta(entrada, salida, nullptr, dos_hilos), fin_uno) << visible(caso.entrada);
+        EXPECT_EQ(pregunta.veces, caso.veces) << visible(caso.entrada);
+        if (caso.veces > 0) {
+            EXPECT_EQ(pregunta.visto, "Numero de resultados: ");
+        }
+        EXPECT_TRUE(dos == uno) << visible(caso.entrada);
+    }
+}
+
 }  // namespace
