@@ -1,6 +1,7 @@
-// How many listing threads the program starts for each kind of standard output: one a
+// How many listing threads the program starts for each kind of standard output: one a free
 // processor (at most 2) for a file or a device, one processor fewer when another process
-// reads the output as it comes (a pipe, a socket, a terminal), which needs a processor too.
+// reads the output as it comes (a pipe, a socket, a terminal), which needs a processor too;
+// one when every processor is busy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plataforma.hpp"
 
@@ -128,18 +131,67 @@ unsigned hilos_del_programa(const Destino& d) {
     return maximo;
 }
 
+// Threads that spin on every online processor while they live: the machine as busy as a
+// reading of its running tasks can show it.
+struct Ocupados {
+    std::atomic<bool> para{false};
+    std::vector<std::thread> hilos;
+
+    Ocupados() {
+        const long en_linea = sysconf(_SC_NPROCESSORS_ONLN);
+        std::atomic<long> girando{0};
+        for (long i = 0; i < en_linea; ++i)
+            hilos.emplace_back([this, &girando] {
+                girando.fetch_add(1);
+                while (!para.load(std::memory_order_relaxed)) {
+                }
+            });
+        while (girando.load() < en_linea) std::this_thread::yield();
+    }
+    ~Ocupados() {
+        para.store(true);
+        for (std::thread& hilo : hilos) hilo.join();
+    }
+};
+
 TEST(Programa, HilosSegunLaSalida) {
     cpu_set_t afinidad;
     ASSERT_EQ(sched_getaffinity(0, sizeof afinidad, &afinidad), 0);
     const auto procesadores = static_cast<unsigned>(CPU_COUNT(&afinidad));
     const unsigned sin_lector = std::min(procesadores, 2u);
     const unsigned con_lector = std::clamp(procesadores - 1, 1u, 2u);
+    // The program counts only the processors that no other task keeps busy, and the tests
+    // run beside others: fewer threads are right when a processor was taken around the run,
+    // which is then tried again, twice at most.
     // Not a file here: half a second of listing would write gigabytes to the disk.
     for (const char* nombre : {"tubo", "socket", "terminal", "nulo"}) {
         Destino d = abre_destino(nombre);
         ASSERT_GE(d.salida, 0) << nombre;
-        EXPECT_EQ(hilos_del_programa(d), d.con_lector ? con_lector : sin_lector) << nombre << ", " << procesadores
-                                                                                   << " processors";
+        const unsigned esperados = d.con_lector ? con_lector : sin_lector;
+        unsigned hilos = 0;
+        bool libres = true;
+        for (int vez = 0; vez < 3 && hilos != esperados; ++vez) {
+            libres = primos::procesadores_libres() == procesadores;
+            hilos = hilos_del_programa(d);
+            libres = libres && primos::procesadores_libres() == procesadores;
+            EXPECT_GE(hilos, 1u) << nombre;
+            EXPECT_LE(hilos, esperados) << nombre;
+            if (!libres) break;
+        }
+        if (libres) {
+            EXPECT_EQ(hilos, esperados) << nombre << ", " << procesadores << " processors";
+        }
+        cierra(d);
+    }
+}
+
+TEST(Programa, UnHiloConCadaProcesadorOcupado) {
+    // With every processor busy the listing takes one thread, whatever its output.
+    const Ocupados ocupados;
+    for (const char* nombre : {"tubo", "nulo"}) {
+        Destino d = abre_destino(nombre);
+        ASSERT_GE(d.salida, 0) << nombre;
+        EXPECT_EQ(hilos_del_programa(d), 1u) << nombre;
         cierra(d);
     }
 }
