@@ -3,13 +3,10 @@
 // instruction set, on sieved and made-up windows.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"
+#include "ocupados.hpp"
 #include "plazo.hpp"
 #include "procesadores.hpp"
 #include "referencia.hpp"
@@ -381,21 +379,10 @@ TEST(Plataforma, ProcesadoresLibresConCadaUnoOcupado) {
     const unsigned antes = primos::procesadores_libres();
     EXPECT_GE(antes, 1u);
     EXPECT_LE(antes, primos::procesadores_disponibles());
-    const long en_linea = sysconf(_SC_NPROCESSORS_ONLN);
-    ASSERT_GT(en_linea, 0);
-    std::atomic<bool> para{false};
-    std::atomic<long> girando{0};
-    std::vector<std::thread> hilos;
-    for (long i = 0; i < en_linea; ++i)
-        hilos.emplace_back([&] {
-            girando.fetch_add(1);
-            while (!para.load(std::memory_order_relaxed)) {
-            }
-        });
-    while (girando.load() < en_linea) std::this_thread::yield();
-    const unsigned ocupados = primos::procesadores_libres();
-    para.store(true);
-    for (std::thread& hilo : hilos) hilo.join();
+    const unsigned ocupados = [] {
+        const prueba::Ocupados girando;
+        return primos::procesadores_libres();
+    }();
     EXPECT_EQ(ocupados, 1u);
 }
 

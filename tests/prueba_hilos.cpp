@@ -13,14 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "ocupados.hpp"
 #include "plataforma.hpp"
 
 namespace {
@@ -131,29 +130,6 @@ unsigned hilos_del_programa(const Destino& d) {
     return maximo;
 }
 
-// Threads that spin on every online processor while they live: the machine as busy as a
-// reading of its running tasks can show it.
-struct Ocupados {
-    std::atomic<bool> para{false};
-    std::vector<std::thread> hilos;
-
-    Ocupados() {
-        const long en_linea = sysconf(_SC_NPROCESSORS_ONLN);
-        std::atomic<long> girando{0};
-        for (long i = 0; i < en_linea; ++i)
-            hilos.emplace_back([this, &girando] {
-                girando.fetch_add(1);
-                while (!para.load(std::memory_order_relaxed)) {
-                }
-            });
-        while (girando.load() < en_linea) std::this_thread::yield();
-    }
-    ~Ocupados() {
-        para.store(true);
-        for (std::thread& hilo : hilos) hilo.join();
-    }
-};
-
 TEST(Programa, HilosSegunLaSalida) {
     cpu_set_t afinidad;
     ASSERT_EQ(sched_getaffinity(0, sizeof afinidad, &afinidad), 0);
@@ -187,7 +163,7 @@ TEST(Programa, HilosSegunLaSalida) {
 
 TEST(Programa, UnHiloConCadaProcesadorOcupado) {
     // With every processor busy the listing takes one thread, whatever its output.
-    const Ocupados ocupados;
+    const prueba::Ocupados ocupados;
     for (const char* nombre : {"tubo", "nulo"}) {
         Destino d = abre_destino(nombre);
         ASSERT_GE(d.salida, 0) << nombre;
