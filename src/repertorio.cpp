@@ -16,7 +16,7 @@ bool repertorio_disponible(Repertorio repertorio) {
 #endif
         case Repertorio::avx512:
 #if defined(__x86_64__) && !defined(_WIN32)
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+            return repertorio_disponible(Repertorio::avx2) && __builtin_cpu_supports("avx512f");
 #else
             return false;
 #endif
