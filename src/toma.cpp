@@ -5,6 +5,8 @@
 
 namespace primos {
 
-void* toma_bytes(std::size_t bytes) noexcept { return std::malloc(bytes); }
+void* toma_bytes(std::size_t bytes, std::size_t alineacion) noexcept {
+    return toma_del_sistema(bytes, alineacion);
+}
 
 }  // namespace primos

@@ -15,10 +15,26 @@
 
 namespace primos {
 
-// `bytes` bytes from std::malloc, aligned for any type; null when the system refuses. The
-// engine's only way to the heap, alone in toma.cpp: a test program may link its own in its
-// place, to count the engine's allocations and refuse them.
-void* toma_bytes(std::size_t bytes) noexcept;
+// `bytes` bytes aligned on `alineacion` (a power of two), as toma_del_sistema gives them;
+// null when the system refuses. The engine's only way to the heap, alone in toma.cpp: a test
+// program may link its own in its place, to count the engine's allocations and refuse them.
+void* toma_bytes(std::size_t bytes, std::size_t alineacion) noexcept;
+
+// What toma_bytes asks of the C library, shared with the test programs' own toma_bytes: up
+// to max_align_t's alignment, std::malloc; beyond it, std::aligned_alloc of the size rounded
+// up to a multiple of the alignment (on hppa a std::condition_variable asks 16, max_align_t 8,
+// and malloc's memory may lie 8 past a multiple of 16). Both are given back with std::free. Null when refused, or when
+// the rounded size would overflow. The Windows C library has no aligned allocation that
+// std::free gives back: bytes_de keeps such types out of the Windows program at build time.
+inline void* toma_del_sistema(std::size_t bytes, std::size_t alineacion) noexcept {
+    if (alineacion <= alignof(std::max_align_t)) return std::malloc(bytes);
+#if defined(_WIN32)
+    return nullptr;
+#else
+    if (bytes > SIZE_MAX - (alineacion - 1)) return nullptr;
+    return std::aligned_alloc(alineacion, (bytes + alineacion - 1) / alineacion * alineacion);
+#endif
+}
 
 // Gives back memory of toma_bytes.
 struct Suelta {
@@ -29,12 +45,14 @@ struct Suelta {
 // refuses, where the product would overflow.
 template <typename T>
 constexpr std::size_t bytes_de(std::size_t cuantos) {
+#if defined(_WIN32)
     static_assert(alignof(T) <= alignof(std::max_align_t), "malloc's memory is aligned for T");
+#endif
     return cuantos > SIZE_MAX / sizeof(T) ? SIZE_MAX : std::max<std::size_t>(cuantos, 1) * sizeof(T);
 }
 
 // An array of objects that need neither constructor nor destructor (integers, plain
-// structs), left as malloc gives it: written before it is read.
+// structs), left as the C library gives it: written before it is read.
 template <typename T>
 using Bloque = std::unique_ptr<T[], Suelta>;
 
@@ -43,7 +61,7 @@ template <typename T>
 Bloque<T> toma_bloque(std::size_t cuantos) noexcept {
     static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
                   "objects with a constructor or destructor go in a Fila");
-    return Bloque<T>(static_cast<T*>(toma_bytes(bytes_de<T>(cuantos))));
+    return Bloque<T>(static_cast<T*>(toma_bytes(bytes_de<T>(cuantos), alignof(T))));
 }
 
 // Room taken once for up to `capacidad` objects of any type, built in place one at a time at
@@ -63,7 +81,7 @@ public:
     [[nodiscard]] bool reserva(std::size_t capacidad) noexcept {
         assert(datos_ == nullptr && capacidad_ == 0);
         if (capacidad == 0) return true;
-        datos_ = static_cast<T*>(toma_bytes(bytes_de<T>(capacidad)));
+        datos_ = static_cast<T*>(toma_bytes(bytes_de<T>(capacidad), alignof(T)));
         if (datos_ == nullptr) return false;
         capacidad_ = capacidad;
         return true;

@@ -28,9 +28,9 @@ Reservas tomas() { return llamadas_toma.load(); }
 void permite_reservas(long long cuantas) { permitidas.permite(cuantas); }
 }  // namespace prueba
 
-void* primos::toma_bytes(std::size_t bytes) noexcept {
+void* primos::toma_bytes(std::size_t bytes, std::size_t alineacion) noexcept {
     llamadas_toma.fetch_add(1);
-    return rehusada() ? nullptr : std::malloc(bytes);
+    return rehusada() ? nullptr : primos::toma_del_sistema(bytes, alineacion);
 }
 
 void* operator new(std::size_t bytes) {
