@@ -1,6 +1,7 @@
 # What the Linux cross toolchains share (cmake/s390x-linux-gnu.cmake and its siblings, which
 # set primos_triplete and primos_qemu first): Debian's cross g++ and its libraries under
-# /usr/<triplet>, and qemu-user to run the tests (CMAKE_CROSSCOMPILING_EMULATOR).
+# /usr/<triplet>, and qemu-user to run the tests (CMAKE_CROSSCOMPILING_EMULATOR), in the
+# presets that build them.
 set(CMAKE_SYSTEM_NAME Linux)
 
 # C for GoogleTest's project(), which the cross tests build from its sources.

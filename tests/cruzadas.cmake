@@ -1,4 +1,4 @@
-# The tests of a cross build (presets s390x, arm64 and i386), run under qemu-user as the
+# The tests of a cross build (presets s390x, arm64, i386, powerpc and mipsel), run under qemu-user as the
 # toolchain's CMAKE_CROSSCOMPILING_EMULATOR: the engine's tests that need nothing beyond the
 # toolchain, with GoogleTest built here from Debian's sources by the cross compiler.
 #
@@ -35,6 +35,8 @@ prueba_cruzada(prueba_busqueda)
 # to 6002): cut short, as under the sanitizers.
 target_compile_definitions(prueba_busqueda PRIVATE PRIMOS_LITERAL_HASTA=1202)
 prueba_cruzada(prueba_criba)
+# The heap's memory on the target's alignments, with the real toma_bytes.
+prueba_cruzada(prueba_toma)
 prueba_cruzada(prueba_linea)
 prueba_cruzada(prueba_dialogo)
 prueba_cruzada(prueba_desenlace)

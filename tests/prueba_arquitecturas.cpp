@@ -1,5 +1,6 @@
-// The program cross-built for other machines (presets s390x, arm64 and i386: big-endian,
-// and 32-bit) and run under qemu-user: the same bytes as the native program at counts
+// The program cross-built for other machines (presets s390x, arm64, i386, powerpc, mipsel:
+// big-endian, and 32-bit) and run under qemu-user, and this program under qemu-x86_64 as
+// processors without AVX-512 and without AVX2: the same bytes as the native program at counts
 // around word and block edges, with one listing thread and with several, and the checksums
 // of long listings; the typed inputs' table, a reader that leaves, a full disk.
 #include <gtest/gtest.h>
@@ -19,20 +20,38 @@
 namespace {
 
 struct Arquitectura {
-    const char* nombre;  // the preset, which builds build/<nombre>/primos
+    const char* nombre;  // for a cross build, the preset, which builds build/<nombre>/primos
     const char* qemu;    // empty when this qemu-user is not installed
+    const char* modelo = nullptr;  // for this program under qemu-x86_64: the processor it emulates
 };
 
 void PrintTo(const Arquitectura& arquitectura, std::ostream* os) { *os << arquitectura.nombre; }
 
 const Arquitectura arquitecturas[] = {
-    {"s390x", PRIMOS_QEMU_S390X},  // big-endian, 64-bit
-    {"arm64", PRIMOS_QEMU_ARM64},  // little-endian, 64-bit
-    {"i386", PRIMOS_QEMU_I386},    // little-endian, 32-bit
+    {"s390x", PRIMOS_QEMU_S390X},      // big-endian, 64-bit
+    {"arm64", PRIMOS_QEMU_ARM64},      // little-endian, 64-bit
+    {"i386", PRIMOS_QEMU_I386},        // little-endian, 32-bit
+    {"powerpc", PRIMOS_QEMU_PPC},      // big-endian, 32-bit
+    {"mipsel", PRIMOS_QEMU_MIPSEL},    // little-endian, 32-bit
+#if defined(__x86_64__)
+    // The instruction set is chosen at run time (src/repertorio.cpp): where the tests run, the
+    // program may take its AVX-512 path; these take the AVX2 path, and the portable one.
+    {"x86_64_sin_avx512", PRIMOS_QEMU_X86_64, PRIMOS_MODELO_SIN_AVX512},
+    {"x86_64_sin_avx2", PRIMOS_QEMU_X86_64, PRIMOS_MODELO_SIN_AVX2},
+#endif
 };
 
 std::string programa_de(const Arquitectura& arquitectura) {
+    if (arquitectura.modelo != nullptr) return PRIMOS_PROGRAMA;
     return std::string(PRIMOS_CONSTRUCCION "/") + arquitectura.nombre + "/primos";
+}
+
+// What runs the program: qemu, with the processor model if there is one, then the program.
+std::vector<std::string> orden_de(const Arquitectura& arquitectura) {
+    std::vector<std::string> orden = {arquitectura.qemu};
+    if (arquitectura.modelo != nullptr) orden.insert(orden.end(), {"-cpu", arquitectura.modelo});
+    orden.push_back(programa_de(arquitectura));
+    return orden;
 }
 
 // Why the test cannot run here: the program not built or qemu missing; empty if it can.
@@ -48,7 +67,8 @@ std::string lo_que_falta(const Arquitectura& arquitectura) {
 // processor (into a pipe, it leaves one processor to the reader).
 prueba::Resultado en_qemu(const Arquitectura& arquitectura, const std::string& entrada,
                           prueba::Opciones opciones = {}, bool a_archivo = false) {
-    opciones.argumentos.insert(opciones.argumentos.begin(), programa_de(arquitectura));
+    const std::vector<std::string> orden = orden_de(arquitectura);
+    opciones.argumentos.insert(opciones.argumentos.begin(), orden.begin() + 1, orden.end());
     return a_archivo ? prueba::ejecuta_a_archivo(arquitectura.qemu, entrada, opciones)
                      : prueba::ejecuta_programa(arquitectura.qemu, entrada, opciones);
 }
@@ -177,7 +197,7 @@ TEST_P(LargaEnQemu, LaMismaSumaQueElProgramaNativo) {
     const std::string nativa = prueba::suma_de({PRIMOS_PROGRAMA}, entrada);
     std::string suma;
     con_procesadores(caso.un_procesador,
-                     [&] { suma = prueba::suma_de({arquitectura.qemu, programa_de(arquitectura)}, entrada, !caso.un_procesador); });
+                     [&] { suma = prueba::suma_de(orden_de(arquitectura), entrada, !caso.un_procesador); });
     EXPECT_EQ(suma, nativa);
     EXPECT_EQ(suma, caso.suma);
 }

@@ -1,12 +1,15 @@
 // The choice of instruction set: what the processor offers, asked another way (the flags
-// Linux lists in /proc/cpuinfo), and a choice that this processor can run.
+// Linux lists in /proc/cpuinfo), a choice that this processor can run, and under qemu-x86_64
+// the choice its processor model should get.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "repertorio.hpp"
+#include "repertorios.hpp"
 
 namespace {
 
@@ -55,6 +58,14 @@ TEST(Repertorio, ElElegidoEsElMejorDisponible) {
     } else if (primos::repertorio_disponible(primos::Repertorio::avx2)) {
         EXPECT_EQ(elegido, primos::Repertorio::avx2);
     }
+}
+
+// Under qemu-x86_64 -cpu <model> (tests/CMakeLists.txt), whose /proc/cpuinfo is the host's:
+// the set that model should get, named in PRIMOS_REPERTORIO_DEL_MODELO.
+TEST(Repertorio, ElDelModeloDeQemu) {
+    const char* esperado = std::getenv("PRIMOS_REPERTORIO_DEL_MODELO");
+    if (esperado == nullptr) GTEST_SKIP() << "not run under a processor model of qemu";
+    EXPECT_EQ(prueba::nombre_repertorio(primos::repertorio_elegido()), esperado);
 }
 
 }  // namespace
