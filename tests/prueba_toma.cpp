@@ -32,7 +32,8 @@ bool alineada(const void* memoria, std::size_t alineacion) {
 }
 
 // Held at once, so that a malloc that ignored the alignment would not hand back the same
-// aligned chunk each time: its chunks of one size lie 16 bytes apart modulo 64.
+// aligned chunk each time: on x86-64, glibc's consecutive chunks of one size lie 16 bytes
+// apart modulo 64.
 constexpr int a_la_vez = 16;
 
 template <typename T>
