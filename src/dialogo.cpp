@@ -30,7 +30,7 @@ Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned (*hilos)(co
     // with the read, before the listing: nothing of it is left to run later, when the
     // process may have no descriptor to spare (the sanitizers' checks of its destructor
     // need one).
-    const int32_t cuenta = [&] {
+    const int32_t cuenta = [&]() noexcept {
         std::istream entrada(&lector);
         return lee_cuenta(entrada);
     }();

@@ -53,6 +53,6 @@ unsigned hilos_por_defecto(unsigned procesadores, bool con_lector);
 // when it refuses even one thread's memory, writes nothing (Causa::memoria). Reports
 // progress to `avance` when given. Throws nothing.
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 1,
-                Avance* avance = nullptr);
+                Avance* avance = nullptr) noexcept;
 
 }  // namespace primos

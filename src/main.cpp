@@ -7,7 +7,7 @@
 #include "listado.hpp"
 #include "plataforma.hpp"
 
-int main() {
+int main() noexcept {
     primos::prepara_plataforma();
     primos::Salida salida = primos::salida_estandar();
     // Progress only for a person who watches standard error while the list goes elsewhere.
