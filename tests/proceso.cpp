@@ -5,7 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +63,18 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
             actual.rlim_cur = limite.bytes;
             setrlimit(limite.recurso, &actual);
         }
+        if (opciones.procesador >= 0) {
+            cpu_set_t uno;
+            CPU_ZERO(&uno);
+            CPU_SET(opciones.procesador, &uno);
+            sched_setaffinity(0, sizeof uno, &uno);
+        }
+        if (opciones.sin_azar) personality(ADDR_NO_RANDOMIZE);
+        for (const std::string& ajuste : opciones.entorno) putenv(const_cast<char*>(ajuste.c_str()));
+        if (opciones.carga != nullptr &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount(opciones.carga, "/proc/loadavg", nullptr, MS_BIND, nullptr) != 0))
+            _exit(sin_carga);
         execv(programa.c_str(), argv.data());
         _exit(127);
     }
