@@ -2,21 +2,25 @@
 // stack's start moved 1 KiB at a time: counts 3 and 10^5 on one thread and on two, each run
 // the whole listing, or status 1 and one Spanish line, or not started at all (the dynamic
 // loader's own crash), never a signal once started; and wherever the plain C++ program that
-// reads an int (lee_entero.cpp) runs, primos lists. Then the threads' own stacks: under
-// address-space limits (ulimit -v) some leave room for the listing's memory and not for a
-// second thread's stack, and the real pthread_create refuses it: still the whole listing.
+// reads an int (lee_entero.cpp) runs, primos lists. Then the threads' own stacks: of the
+// size chosen for them; and under address-space limits (ulimit -v) some leave room for the
+// listing's memory and not for a second thread's stack, and the real pthread_create refuses
+// it: still the whole listing.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "casos_proceso.hpp"
+#include "hilos.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
 
@@ -147,6 +151,79 @@ TEST(PilaPrincipal, ListaDondeCorreUnProgramaLlanoYNuncaTerminaPorUnaSenal) {
                         manera.nombre, cuenta, desde, hasta, tabla.c_str());
         }
     }
+}
+
+// A thread of arranca_hilo has the stack chosen for it, bytes_pila_hilo, whatever stack
+// limit this process started with (glibc's default for a thread is that limit, read at start).
+TEST(PilaDeHilo, DelTamanoElegido) {
+    struct Visto {
+        int error = -1;
+        std::size_t bytes = 0;
+    } visto;
+    primos::Hilo hilo;
+    ASSERT_TRUE(primos::arranca_hilo(
+        hilo,
+        [](void* datos) {
+            Visto& v = *static_cast<Visto*>(datos);
+            pthread_attr_t atributos;
+            v.error = pthread_getattr_np(pthread_self(), &atributos);
+            if (v.error == 0) {
+                pthread_attr_getstacksize(&atributos, &v.bytes);
+                pthread_attr_destroy(&atributos);
+            }
+        },
+        &visto));
+    primos::espera_hilo(hilo);
+    ASSERT_EQ(visto.error, 0);
+    EXPECT_GE(visto.bytes, primos::bytes_pila_hilo);
+    EXPECT_LE(visto.bytes, primos::bytes_pila_hilo + 64 * kib) << "the system's default, not the size chosen";
+}
+
+// The smallest address-space limit, to 4 KiB, at which the program shows its prompt.
+unsigned long long primer_arranque(const std::function<prueba::Resultado(unsigned long long)>& corre) {
+    unsigned long long sin = 0, con = 64 * kib;  // in KiB
+    EXPECT_TRUE(corre(con).salida.starts_with(prueba::prompt)) << "not even with 64 MiB";
+    while (con - sin > 4) {
+        const unsigned long long medio = (sin + con) / 2 / 4 * 4;
+        (corre(medio).salida.starts_with(prueba::prompt) ? con : sin) = medio;
+    }
+    return con;
+}
+
+// Two threads asked for (an idle machine, the output to a file) under address-space limits
+// 32 KiB apart, from the smallest at which the program starts to 8 MiB above it. Between
+// the limit that gives the second thread its listing memory and the one that also gives it
+// its stack (bytes_pila_hilo and a guard page more) lie about eight of them, where the real
+// pthread_create refuses (EAGAIN): the listing then comes out whole from the main thread.
+TEST(PilaDeHilo, RehusadaBajoUnLimiteDeMemoriaListaEntero) {
+    if (con_sanitizador) GTEST_SKIP() << "not under a sanitizer";
+    const Sitio sitio;
+    std::string por_que;
+    if (!dos_hilos_posibles(sitio, por_que)) GTEST_SKIP() << "two threads cannot be asked for here: " << por_que;
+    const int32_t cuenta = 100000;  // four blocks: two threads
+    const std::string entero = listado_de(cuenta);
+    const std::string entrada = std::to_string(cuenta) + "\n";
+    const auto corre = [&](unsigned long long limite_kib) {
+        prueba::Opciones opciones;
+        opciones.segundos_max = 20;  // a refused thread taken for started hangs the listing
+        opciones.carga = sitio.carga.c_str();
+        opciones.limites = {{RLIMIT_AS, limite_kib * kib}};
+        return prueba::ejecuta_a_archivo(sitio.primos, entrada, opciones);
+    };
+    const unsigned long long inicio = primer_arranque(corre);
+    std::string letras;
+    for (unsigned long long k = inicio; k <= inicio + 8192; k += 32) {
+        const prueba::Resultado r = corre(k);
+        const char letra = juzga(r, entero);
+        letras += letra;
+        EXPECT_TRUE(letra == '0' || letra == '1')
+            << "ulimit -v " << k << ": status " << r.estado << ", signal " << r.senal << ", "
+            << (r.a_tiempo ? "" : "killed after 20 s, ") << r.salida.size() << " bytes out of " << entero.size()
+            << ", error: " << r.error;
+    }
+    std::printf("ulimit -v from %llu KiB, 32 KiB apart (0: listed, 1: status 1 and a line):\n    %s\n", inicio,
+                letras.c_str());
+    EXPECT_EQ(letras.back(), '0') << "the largest limit should be comfortable";
 }
 
 }  // namespace
