@@ -110,7 +110,7 @@ template <class V, std::size_t G, std::size_t K>
 // Group G of eight primes over the pending numbers: each number that one of them resolves
 // first leaves `pendientes`, and its index 8G + k goes into the planes (plane b holds bit b
 // of each number's index). No branch. The eight are named values, in order, not an array: in
-// each of the 32 inlined groups an array took a stack slot of its own (8 KiB of frame with
+// each of the 32 inlined groups an array took a stack slot of its own (8.3 KiB of frame with
 // AVX-512, 4.9 KiB with AVX2).
 template <class V, std::size_t G>
 [[gnu::always_inline]] inline void resuelve_grupo(const uint64_t* palabras, V& pendientes, V (&plano)[8]) {
