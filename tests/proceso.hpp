@@ -27,8 +27,9 @@ struct Opciones {
     // Settings ("NAME=value") added to the child's environment.
     std::vector<std::string> entorno;
     // The child sees this file as /proc/loadavg (a bind mount in a mount namespace of its
-    // own, which needs root): "0.00 0.00 0.00 1/1 1" shows it a machine where no other task
-    // runs. When it cannot be done, the child ends with status `sin_carga` before exec.
+    // own, within a user namespace of its own when not root): "0.00 0.00 0.00 1/1 1" shows it
+    // a machine where no other task runs. When the system allows neither, the child ends
+    // with status `sin_carga` before exec.
     const char* carga = nullptr;
     // A key pressed at the end: standard input stays open; half a second after standard
     // output ends with `aviso`, `tecla` is written to it, and it is closed only once the

@@ -55,7 +55,7 @@ struct Sitio {
 };
 
 // Two threads need two processors that the program sees free: every other task hidden
-// from it (a mount namespace, as root), and two in this process's affinity mask.
+// from it (a mount namespace of the child's own), and two in this process's affinity mask.
 bool dos_hilos_posibles(const Sitio& sitio, std::string& por_que) {
     cpu_set_t afinidad;
     if (sched_getaffinity(0, sizeof afinidad, &afinidad) != 0 || CPU_COUNT(&afinidad) < 2) {
@@ -65,7 +65,7 @@ bool dos_hilos_posibles(const Sitio& sitio, std::string& por_que) {
     prueba::Opciones opciones;
     opciones.carga = sitio.carga.c_str();
     if (prueba::ejecuta_programa("/bin/true", "", opciones).estado == prueba::sin_carga) {
-        por_que = "cannot show the program an idle machine (a mount namespace needs root)";
+        por_que = "cannot show the program an idle machine (no mount namespace, nor a user namespace, allowed)";
         return false;
     }
     return true;
