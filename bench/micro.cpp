@@ -108,9 +108,10 @@ void formatea_un_bloque(benchmark::State& estado) {
     std::vector<uint16_t> indices(cuantos);
     primos::busca_sumandos(ventana.data(), y0, cuantos, indices.data());
     std::vector<char> texto(cuantos * primos::bytes_max_linea);
+    std::vector<char> taller(primos::bytes_taller);
     std::size_t bytes = 0;
     for (auto _ : estado) {
-        bytes = primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, repertorio);
+        bytes = primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, taller.data(), repertorio);
         benchmark::DoNotOptimize(texto.data());
     }
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * cuantos));

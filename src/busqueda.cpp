@@ -98,23 +98,39 @@ template <class V, std::size_t K>
 constexpr std::size_t grupos_con_plano = 32;
 static_assert(cuantos_primos_busqueda % 8 == 0 && cuantos_primos_busqueda >= 8 * grupos_con_plano);
 
+// Prime k of group G over the pending numbers: `h` gets those it resolves first, which leave
+// `pendientes`.
+template <class V, std::size_t G, std::size_t K>
+[[gnu::always_inline]] inline void resuelve_primo(V& h, const uint64_t* palabras, V& pendientes) {
+    tajada<V, 8 * G + K>(h, palabras);
+    h &= pendientes;
+    pendientes ^= h;
+}
+
 // Group G of eight primes over the pending numbers: each number that one of them resolves
 // first leaves `pendientes`, and its index 8G + k goes into the planes (plane b holds bit b
-// of each number's index). No branch.
+// of each number's index). No branch. The eight are named values, in order, not an array: in
+// each of the 32 inlined groups an array took a stack slot of its own (8.3 KiB of frame with
+// AVX-512, 4.9 KiB with AVX2).
 template <class V, std::size_t G>
 [[gnu::always_inline]] inline void resuelve_grupo(const uint64_t* palabras, V& pendientes, V (&plano)[8]) {
-    V h[8];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((tajada<V, 8 * G + K>(h[K], palabras), h[K] &= pendientes, pendientes ^= h[K]), ...);
-    }(std::make_index_sequence<8>{});
-    const V h37 = h[3] | h[7];
-    const V bit0 = h[1] | h[5] | h37;
-    const V bit1 = h[2] | h[6] | h37;
-    const V bit2 = (h[4] | h[5]) | (h[6] | h[7]);
+    V h0, h1, h2, h3, h4, h5, h6, h7;
+    resuelve_primo<V, G, 0>(h0, palabras, pendientes);
+    resuelve_primo<V, G, 1>(h1, palabras, pendientes);
+    resuelve_primo<V, G, 2>(h2, palabras, pendientes);
+    resuelve_primo<V, G, 3>(h3, palabras, pendientes);
+    resuelve_primo<V, G, 4>(h4, palabras, pendientes);
+    resuelve_primo<V, G, 5>(h5, palabras, pendientes);
+    resuelve_primo<V, G, 6>(h6, palabras, pendientes);
+    resuelve_primo<V, G, 7>(h7, palabras, pendientes);
+    const V h37 = h3 | h7;
+    const V bit0 = h1 | h5 | h37;
+    const V bit1 = h2 | h6 | h37;
+    const V bit2 = (h4 | h5) | (h6 | h7);
     plano[0] |= bit0;
     plano[1] |= bit1;
     plano[2] |= bit2;
-    const V resueltos = h[0] | bit0 | bit1 | bit2;
+    const V resueltos = h0 | bit0 | bit1 | bit2;
     if constexpr ((G & 1) != 0) plano[3] |= resueltos;
     if constexpr ((G & 2) != 0) plano[4] |= resueltos;
     if constexpr ((G & 4) != 0) plano[5] |= resueltos;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace primos {
@@ -101,14 +101,16 @@ bool es_primo_pequeno(int64_t n) {
 }
 
 uint32_t raiz_entera(uint64_t n) {
-    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (r * r > n) --r;
-    while ((r + 1) * (r + 1) <= n) ++r;
-    return static_cast<uint32_t>(r);
+    assert(n <= uint64_t{1} << 33);
+    uint32_t r = 0;
+    for (uint32_t bit = uint32_t{1} << 16; bit != 0; bit >>= 1)
+        if (uint64_t{r + bit} * (r + bit) <= n) r += bit;
+    return r;
 }
 
 // The base primes of a stream are at most the square root of its largest maximo, 2^33; they
-// are sieved on the stack, the odd numbers 1 to raiz_mayor a bit each (5.8 KB).
+// are sieved at the front of the stream's own buffer before its first use, the odd numbers
+// 1 to raiz_mayor a bit each (5.8 KB), and not on the stack, which may be small.
 constexpr uint32_t raiz_mayor = 92681;
 static_assert(uint64_t{raiz_mayor} * raiz_mayor <= uint64_t{1} << 33 &&
               uint64_t{raiz_mayor + 1} * (raiz_mayor + 1) > uint64_t{1} << 33);
@@ -119,6 +121,7 @@ struct PrimosBase {
     std::array<uint64_t, palabras_base> bits;
     std::size_t palabras;
 };
+static_assert(sizeof(PrimosBase) <= bytes_adelanto && alignof(PrimosBase) <= alignof(std::max_align_t));
 
 // The primes p with primo_del_patron_mayor < p <= limite, limite <= raiz_mayor: a plain
 // sieve of the odd numbers.
@@ -271,8 +274,13 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     assert(inicio % 2 != 0);
     assert(maximo <= uint64_t{1} << 33);
     criba = Criba{};
-    PrimosBase base;
-    primos_base(base, raiz_entera(maximo));
+    // The buffer: bytes_adelanto bytes and the derrame of the largest base prime, at most
+    // the square root of maximo. It holds the base primes' sieve until they are placed.
+    const uint32_t raiz = raiz_entera(maximo);
+    criba.bytes = toma_bloque<uint8_t>(bytes_adelanto + raiz + 8);
+    if (criba.bytes == nullptr) return false;
+    PrimosBase& base = *::new (static_cast<void*>(criba.bytes.get())) PrimosBase;
+    primos_base(base, raiz);
 
     // Each prime's way, for good: that of its first multiple from the start on, or of its
     // square. The primes are counted by way first, then placed in ascending order, so that
@@ -294,8 +302,6 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
 
     // A prime's last eight multiples reach p bytes past where they start.
     const uint32_t derrame = mayor + 8;
-    criba.bytes = toma_bloque<uint8_t>(bytes_adelanto + derrame);
-    if (criba.bytes == nullptr) return false;
     if (total > 0) {
         criba.tachadores = toma_bloque<Tachador>(total);
         if (criba.tachadores == nullptr) {
@@ -303,7 +309,6 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
             return false;
         }
     }
-    std::memset(criba.bytes.get(), 0xff, bytes_adelanto + derrame);
     criba.derrame = derrame;
     criba.inicio = inicio;
     for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
@@ -319,6 +324,8 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
         criba.tachadores[siguiente[m]++] = {bit, p};
         if (int64_t{p} * p < inicio) ++criba.maneras[m].activos;
     });
+    // The base primes' sieve is done with: the stream starts all ones.
+    std::memset(criba.bytes.get(), 0xff, bytes_adelanto + derrame);
     return true;
 }
 

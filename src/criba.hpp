@@ -50,7 +50,7 @@ struct Criba {
     // The stream's next bytes: byte `lectura` holds the odd numbers inicio to inicio + 14.
     // Every multiple of a base prime below byte `horizonte` is crossed off; no crossing has
     // reached byte `alcance` or past it (those bytes are all ones). bytes_adelanto + derrame
-    // of them.
+    // of them are used (a few more may be taken: see prepara_criba).
     Bloque<uint8_t> bytes;
     uint32_t lectura = 0;
     uint32_t horizonte = 0;

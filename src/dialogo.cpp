@@ -29,8 +29,8 @@ Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned (*hilos)(co
     // The stream keeps no buffer or memory of its own: the lector holds the bytes. It ends
     // with the read, before the listing: nothing of it is left to run later, when the
     // process may have no descriptor to spare (the sanitizers' checks of its destructor
-    // need one).
-    const int32_t cuenta = [&] {
+    // need one). noexcept, as main is (see main.cpp).
+    const int32_t cuenta = [&]() noexcept {
         std::istream entrada(&lector);
         return lee_cuenta(entrada);
     }();

@@ -11,6 +11,8 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "busqueda.hpp"
 #include "repertorio.hpp"
@@ -104,6 +106,8 @@ struct Plantillas {
     uint64_t medidas[cuantos_primos_busqueda];
     std::size_t cifras = 0;
 };
+// They go in the caller's taller, wherever it starts.
+static_assert(sizeof(Plantillas) + alignof(Plantillas) - 1 <= bytes_taller);
 
 uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
     return uint64_t{largo} << 32 | static_cast<uint32_t>(menos_cuatro_a);
@@ -320,7 +324,7 @@ Formateadores formateadores(Repertorio repertorio) {
 
 }  // namespace
 
-std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos,
+std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos, char* taller,
                             Repertorio repertorio) {
     assert(y0 >= 8 && y0 % 2 == 0 && (cuantos == 0 || y0 + 2 * (cuantos - 1) <= y_maximo));
     char* p = destino;
@@ -336,9 +340,10 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
     for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) formatea_general(i);
 
     const Formateadores formatea = formateadores(repertorio);
-    // Not zero-filled (19 KB, a block at a time): the first prepara_plantillas makes every
-    // template whole.
-    Plantillas plantillas;
+    // In the taller, not zero-filled: the first prepara_plantillas makes every template whole.
+    void* sitio = taller;
+    std::size_t espacio = bytes_taller;
+    Plantillas& plantillas = *::new (std::align(alignof(Plantillas), sizeof(Plantillas), sitio, espacio)) Plantillas;
     // A stretch of lines with the same leading digits at a time.
     while (i < cuantos) {
         const uint64_t y = y0 + 2 * i;

@@ -32,13 +32,19 @@ inline constexpr std::size_t holgura_bloque = 32 - 18;
 // Formats the line for y = a + b at destino and returns its length.
 std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
 
+// Bytes of the room that formatea_bloque makes its line templates in, at any alignment: a
+// template and its measures for each first addend. Too large for a stack frame (a thread's
+// stack, or the main one under a small limit), it is taken with the listing's memory.
+inline constexpr std::size_t bytes_taller = 22 * 1024;
+
 // Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1) (8 <= y0, the last one at
 // most y_maximo), each with its first addend a = primos_busqueda[indices[i]], below y, and
 // the second addend y - a. destino has room for
 // cuantos * bytes_linea_hasta(y0 + 2 * (cuantos - 1)) + holgura_bloque bytes. Returns the
-// number of bytes of the lines.
+// number of bytes of the lines. `taller` is bytes_taller bytes of room for the templates,
+// whose contents mean nothing before or after.
 // `repertorio` must be available on this processor; each gives the same bytes.
-std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos,
+std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices, std::size_t cuantos, char* taller,
                             Repertorio repertorio = repertorio_elegido());
 
 }  // namespace primos

@@ -45,6 +45,7 @@ struct Memoria {
     Bloque<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
     Bloque<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
+    Bloque<char> taller;        // bytes_taller, for formatea_bloque's templates
     Texto texto;
 };
 
@@ -64,6 +65,8 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     if (!prepara_criba(memoria.criba, static_cast<int64_t>(primero) - margen + 1, ultimo)) return false;
     memoria.indices = toma_bloque<uint16_t>(ranuras * lineas_max);
     if (memoria.indices == nullptr) return false;
+    memoria.taller = toma_bloque<char>(bytes_taller);
+    if (memoria.taller == nullptr) return false;
     memoria.texto.bytes = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
     return memoria.texto.bytes != nullptr;
 }
@@ -298,7 +301,7 @@ void criba_ventana(Memoria& memoria, uint64_t bloque, uint64_t previo) {
 // blocks, as many as it has ranuras of first addends for, and waits only when all of them are
 // searched. The k-th block it takes (from 0) keeps its first addends in ranura k % ranuras
 // until it is formatted.
-void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
+void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
     const std::size_t lineas_ranura = lineas_por_bloque(reparto.primero, reparto.ultimo);
     const auto ranura = [&](uint64_t k) {
         return memoria.indices.get() + (k % reparto.ranuras) * lineas_ranura;
@@ -325,7 +328,8 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
             if (texto_libre(reparto, ocupante)) {
                 const std::size_t desde = primera_entrega(reparto, b);
                 const std::size_t largo = formatea_bloque(memoria.texto.bytes.get(), inicio_de(reparto, b) + 2 * desde,
-                                                          ranura(formateados) + desde, lineas_de(reparto, b) - desde);
+                                                          ranura(formateados) + desde, lineas_de(reparto, b) - desde,
+                                                          memoria.taller.get());
                 formateados++;
                 ocupante = b;
                 entrega(reparto, hilo, b, largo);
@@ -352,7 +356,9 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) {
                 // the listing's first write, and this thread's text is free.
                 busca_sumandos(ventana, inicio_de(reparto, b), primeras, indices);
                 char* const texto = memoria.texto.bytes.get();
-                if (!escribe_o_detiene(reparto, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras))) return;
+                if (!escribe_o_detiene(reparto, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras,
+                                                                              memoria.taller.get())))
+                    return;
             }
             static_assert(pares_primera_entrega % 64 == 0);
             busca_sumandos(ventana + primeras / 64, inicio_de(reparto, b) + 2 * primeras, lineas - primeras,
@@ -397,7 +403,7 @@ unsigned hilos_por_defecto(unsigned procesadores, bool con_lector) {
 }
 
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
-                Avance* avance) {
+                Avance* avance) noexcept {
     assert(primero >= 8 && primero % 2 == 0);
     if (salida.error != 0) return {Causa::escritura, salida.error};
     if (ultimo < primero) return {};

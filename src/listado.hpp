@@ -51,8 +51,8 @@ unsigned hilos_por_defecto(unsigned procesadores, bool con_lector);
 // Stops at the first failed write (Causa::escritura, and salida.error), and writes nothing
 // after an earlier one. Uses fewer threads when the system refuses a thread or its memory;
 // when it refuses even one thread's memory, writes nothing (Causa::memoria). Reports
-// progress to `avance` when given. Throws nothing.
+// progress to `avance` when given. Throws nothing (noexcept, as main is: see main.cpp).
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos = 1,
-                Avance* avance = nullptr);
+                Avance* avance = nullptr) noexcept;
 
 }  // namespace primos

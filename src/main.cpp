@@ -1,13 +1,15 @@
 // primos: lists every even number from 4 on as the sum of two primes, the first one the
 // smallest that works. Asks for the count, writes the list, then waits for a key.
 // Nothing on the way takes memory of the heap but the listing's own setup, which reports
-// a refusal as its result; nothing throws.
+// a refusal as its result; nothing throws. main, the read of the count and the listing are
+// noexcept: with no cleanup for an exception passing through them the program needs no
+// libgcc_s, whose loading takes stack at start (doc/design.md, "A small stack").
 #include "desenlace.hpp"
 #include "dialogo.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"
 
-int main() {
+int main() noexcept {
     primos::prepara_plataforma();
     primos::Salida salida = primos::salida_estandar();
     // Progress only for a person who watches standard error while the list goes elsewhere.

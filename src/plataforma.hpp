@@ -24,8 +24,9 @@ Salida salida_estandar();
 // object of main's: no memory of the heap) and waited on when left non-blocking. The end of
 // the input ends the count; a read that fails ends it too and keeps its errno in `error`.
 struct LecturaEstandar final : Lector {
-    // A terminal hands over a line at a time, a pipe what has been written to it.
-    char bufer[4096];
+    // A terminal hands over a line at a time, a pipe what has been written to it. The count
+    // is a few bytes; this buffer is in main's frame, which a small stack limit must hold.
+    char bufer[256];
 
 protected:
     int_type underflow() override;

@@ -264,12 +264,13 @@ std::string lista_con_repertorio(uint64_t primero, uint64_t ultimo, primos::Repe
     primos::criba_tramo(criba, ventana.data(), primos::palabras_margen);
     std::vector<uint16_t> indices(bloque);
     std::vector<char> texto(bloque * primos::bytes_linea_hasta(ultimo) + primos::holgura_bloque);
+    std::vector<char> taller(primos::bytes_taller);
     std::string listado;
     for (uint64_t y0 = primero; y0 <= ultimo; y0 += 2 * bloque) {
         primos::criba_tramo(criba, ventana.data() + primos::palabras_margen, palabras_bloque);
         const auto cuantos = static_cast<std::size_t>(std::min<uint64_t>(bloque, (ultimo - y0) / 2 + 1));
         primos::busca_sumandos(ventana.data(), y0, cuantos, indices.data(), repertorio);
-        listado.append(texto.data(), primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, repertorio));
+        listado.append(texto.data(), primos::formatea_bloque(texto.data(), y0, indices.data(), cuantos, taller.data(), repertorio));
         std::copy_n(ventana.data() + palabras_bloque, primos::palabras_margen, ventana.data());
     }
     return listado;

@@ -48,8 +48,8 @@ uint16_t indice_de(uint32_t a) {
 }
 
 // formatea_bloque for y0 and these indices, in room for exactly its lines and the holgura,
-// which ends at an inaccessible page: a formatter that writes further crashes the test. The
-// expected text comes from formatea_linea, line by line.
+// and a taller of exactly bytes_taller, each ending at an inaccessible page: a formatter that
+// writes further crashes the test. The expected text comes from formatea_linea, line by line.
 void compara_con_linea_a_linea(uint64_t y0, const std::vector<uint16_t>& indices, primos::Repertorio repertorio,
                                const std::string& motivo) {
     std::string esperado;
@@ -62,7 +62,9 @@ void compara_con_linea_a_linea(uint64_t y0, const std::vector<uint16_t>& indices
     const uint64_t ultimo = y0 + 2 * (indices.size() - 1);
     ASSERT_LE(esperado.size(), indices.size() * primos::bytes_linea_hasta(ultimo));
     const std::shared_ptr<char> sitio = prueba::con_guarda<char>(esperado.size() + primos::holgura_bloque);
-    const std::size_t bytes = primos::formatea_bloque(sitio.get(), y0, indices.data(), indices.size(), repertorio);
+    const std::shared_ptr<char> taller = prueba::con_guarda<char>(primos::bytes_taller);
+    const std::size_t bytes =
+        primos::formatea_bloque(sitio.get(), y0, indices.data(), indices.size(), taller.get(), repertorio);
     ASSERT_EQ(bytes, esperado.size()) << motivo;
     // Compared whole rather than with EXPECT_EQ, whose diff of two long texts is slow.
     if (std::string(sitio.get(), bytes) == esperado) return;

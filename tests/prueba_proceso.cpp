@@ -64,8 +64,9 @@ TEST(Proceso, DiscoLlenoEsEstado1YUnaLinea) {
 }
 
 TEST(Proceso, SinHilosDeMasListaConUnoSolo) {
-    // Threads take their stacks from the stack limit; at 1 TiB the system refuses them. The
-    // listing must still come out whole, from the main thread alone.
+    // At a 1 TiB stack limit glibc's default thread stack would be as large, and refused; the
+    // threads take a stack of their own size (hilos.hpp). Either way the listing comes out
+    // whole. (A refused thread is met in prueba_pila.cpp, under an address-space limit.)
     const std::string entrada = "200000\n";  // several blocks: more than one thread is asked for
     const prueba::Resultado normal = prueba::ejecuta_programa(programa, entrada);
     prueba::Opciones opciones;

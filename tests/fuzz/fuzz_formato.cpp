@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
 
     const std::size_t sitio = esperado.size() + primos::holgura_bloque;
     const auto texto = std::make_unique<char[]>(sitio);
-    const std::size_t bytes = primos::formatea_bloque(texto.get(), y0, indices.data(), cuantos, repertorio);
+    const auto taller = std::make_unique<char[]>(primos::bytes_taller);
+    const std::size_t bytes = primos::formatea_bloque(texto.get(), y0, indices.data(), cuantos, taller.get(), repertorio);
     fuzz::comprueba(bytes == esperado.size(), "the block is as long as its lines one by one");
     fuzz::comprueba(std::memcmp(texto.get(), esperado.data(), bytes) == 0, "the block is its lines one by one");
     return 0;
