@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -31,6 +32,7 @@ using namespace prueba;
 
 const std::string programa = PRIMOS_PROGRAMA;
 const std::string trabajos = PRIMOS_TRABAJOS;  // tests/trabajos.cpp
+const std::string dash = PRIMOS_DASH;  // empty when dash was not found
 const std::string mensaje = "Presione una tecla para continuar . . . ";
 
 struct Interrupcion {
@@ -502,5 +504,64 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ConControlDeTrabajos,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
+
+// What a shell that does not repair the terminal finds when the program ends at its wait
+// with nothing put back: SIGKILL, and the C library's two own signals (32 and 33 on Linux,
+// below SIGRTMIN), which no program can catch or block through it. dash, interactive, reads
+// its commands a byte at a time from whatever settings the terminal has; it must still wait
+// for them, read `echo vivo` and run it, not take the terminal for ended.
+struct Final {
+    int senal;
+    const char* nombre;
+};
+
+void PrintTo(const Final& final, std::ostream* destino) { *destino << final.nombre; }
+
+// Waits until the program on the terminal sleeps in a read of its standard input (the
+// kernel shows the call in /proc only while the program sleeps in it); false when it has
+// ended, or the time is up.
+bool espera_lectura(Terminal& t, pid_t pid) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sigue_vivo(t) && std::chrono::steady_clock::now() < limite) {
+        std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
+        long numero = -1;
+        std::string descriptor;
+        if (llamada >> numero >> descriptor && numero == SYS_read && descriptor == "0x0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class FinSinRestaurar : public testing::TestWithParam<Final> {};
+
+TEST_P(FinSinRestaurar, ElShellSigueLeyendoOrdenes) {
+    if (dash.empty()) GTEST_SKIP() << "dash is not installed";
+    const Final final = GetParam();
+    Terminal t;
+    arranca(t, std::vector<std::string>{"/usr/bin/env", "PS1=dash$ ", dash, "-i"});
+    ASSERT_TRUE(espera_texto(t, "dash$ ")) << t.pantalla;
+    teclea(t, programa + "\n");
+    ASSERT_TRUE(espera_texto(t, "Numero de resultados: ")) << t.pantalla;
+    const pid_t primos = trabajo_de(t.hijo);
+    ASSERT_GT(primos, 0);
+    teclea(t, "1\n");
+    ASSERT_TRUE(espera_texto(t, mensaje)) << t.pantalla;
+
+    const std::size_t desde = t.pantalla.size();
+    kill(primos, final.senal);
+    ASSERT_TRUE(espera_texto(t, "dash$ ", 5000, desde)) << "the shell's prompt again\n" << t.pantalla.substr(desde);
+    // Only once it waits for a command: a read that returned at once, with nothing, has
+    // ended the shell by then.
+    EXPECT_TRUE(espera_lectura(t, t.hijo)) << "the shell waits for its input\n" << t.pantalla.substr(desde);
+    const std::size_t tras_el_prompt = t.pantalla.size();
+    teclea(t, "echo vivo\n");
+    EXPECT_TRUE(espera_texto(t, "vivo\r\ndash$ ", 5000, tras_el_prompt)) << t.pantalla.substr(desde);
+    EXPECT_TRUE(sigue_vivo(t)) << "the shell is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, FinSinRestaurar,
+                         testing::Values(Final{SIGKILL, "Sigkill"}, Final{__SIGRTMIN, "Senal32"},
+                                         Final{__SIGRTMIN + 1, "Senal33"}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
