@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -516,21 +515,6 @@ struct Final {
 };
 
 void PrintTo(const Final& final, std::ostream* destino) { *destino << final.nombre; }
-
-// Waits until the program on the terminal sleeps in a read of its standard input (the
-// kernel shows the call in /proc only while the program sleeps in it); false when it has
-// ended, or the time is up.
-bool espera_lectura(Terminal& t, pid_t pid) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sigue_vivo(t) && std::chrono::steady_clock::now() < limite) {
-        std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
-        long numero = -1;
-        std::string descriptor;
-        if (llamada >> numero >> descriptor && numero == SYS_read && descriptor == "0x0") return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 class FinSinRestaurar : public testing::TestWithParam<Final> {};
 

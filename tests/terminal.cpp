@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace prueba {
@@ -153,6 +155,18 @@ int espera_parada(Terminal& t, int milisegundos) {
         lee_pantalla(t, 10);
     } while (milisegundos_hasta(limite) > 0);
     return -1;
+}
+
+bool espera_lectura(Terminal& t, pid_t pid, int milisegundos) {
+    const auto limite = reloj::now() + std::chrono::milliseconds(milisegundos);
+    while (sigue_vivo(t) && milisegundos_hasta(limite) > 0) {
+        std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
+        long numero = -1;
+        std::string descriptor;
+        if (llamada >> numero >> descriptor && numero == SYS_read && descriptor == "0x0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool sigue_vivo(Terminal& t) {

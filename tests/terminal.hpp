@@ -61,6 +61,11 @@ int espera_fin(Terminal& t, int milisegundos = 5000);
 // Waits until the program has stopped (as by Ctrl-Z). Returns its wait status, or -1.
 int espera_parada(Terminal& t, int milisegundos = 5000);
 
+// Waits until the process `pid` (the program, or one it started) sleeps in a read of its
+// standard input; false when the program has ended, or the time is up. The kernel shows
+// the call in /proc only while the process sleeps in it.
+bool espera_lectura(Terminal& t, pid_t pid, int milisegundos = 5000);
+
 // The program has not ended (a stopped program has not ended either).
 bool sigue_vivo(Terminal& t);
 
