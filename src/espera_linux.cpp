@@ -81,7 +81,19 @@ static bool senal_ignorada(int senal) {
     return sigaction(senal, nullptr, &actual) == 0 && actual.sa_handler == SIG_IGN;
 }
 
-static bool en_primer_plano() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Who has the terminal now. It is this process group's also when it is not the controlling
+// terminal of the program's session (`setsid primos`: tcgetpgrp fails with ENOTTY): no job
+// control reaches the program there, nothing can put it in the background, and its settings
+// are the program's to set. `ninguno`: the terminal is gone (hung up).
+enum class Dueno { propio, otro, ninguno };
+
+static Dueno dueno_de_la_terminal() {
+    const pid_t grupo = tcgetpgrp(STDIN_FILENO);
+    if (grupo < 0) return errno == ENOTTY ? Dueno::propio : Dueno::ninguno;
+    return grupo == getpgrp() ? Dueno::propio : Dueno::otro;
+}
+
+static bool en_primer_plano() { return dueno_de_la_terminal() == Dueno::propio; }
 
 // Takes a pending SIGCONT: true when the program has been resumed, or a SIGCONT sent to
 // it, since the last look. sigwait returns at once, the signal being pending.
@@ -282,9 +294,9 @@ static Entrada lee_tecla() {
 static bool espera_la_tecla(Espera& e) {
     for (;;) {
         if (atiende_senales(e)) continue;
-        const pid_t grupo = tcgetpgrp(STDIN_FILENO);
-        if (grupo < 0) return false;
-        if (grupo != getpgrp()) {
+        const Dueno dueno = dueno_de_la_terminal();
+        if (dueno == Dueno::ninguno) return false;
+        if (dueno == Dueno::otro) {
             espera_en_segundo_plano(e);
             continue;
         }
