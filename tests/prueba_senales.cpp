@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -385,6 +387,63 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
+
+// Whether the system call `numero` is one of the wait's sleeps (see es_el_sueno).
+bool duerme(long numero, unsigned long long) {
+    return es_el_sueno(Llamada{numero, true, {0, 0, 1}, 0});
+}
+
+// Stopped by SIGSTOP between two sleeps, so that no sleep is broken off: ptrace holds the
+// program right after it has asked who has the terminal (TIOCGPGRP, on each turn of the
+// wait, before it sleeps), the SIGSTOP is sent, and it is let go: it stops as it returns to
+// its own code. The hold is taken while the program sleeps, and breaks that sleep off; with
+// no SIGCONT pending the wait takes that for nothing and goes round again. False when
+// ptrace is not allowed here.
+bool para_entre_suenos(Terminal& t) {
+    EXPECT_TRUE(espera_en_llamada(t, t.hijo, duerme)) << "the wait sleeps";
+    if (!sujeta(t.hijo)) return false;
+    EXPECT_TRUE(sigue_hasta(t.hijo, [](const Llamada& l) {
+        return !l.entrada && l.numero == SYS_ioctl && l.argumentos[1] == TIOCGPGRP;
+    })) << "the wait did not ask for the terminal's group";
+    kill(t.hijo, SIGSTOP);
+    EXPECT_TRUE(suelta(t.hijo));
+    return true;
+}
+
+class ParadaEntreSuenos : public testing::TestWithParam<bool> {};
+
+// While the program is stopped, another process puts back the person's settings with one
+// change, as a shell that takes the terminal back and runs `stty` does, and sends SIGCONT.
+// The changed settings are the only sign of the stop: the message is shown again on a line
+// of its own, a key is taken without Enter, and the changed settings are left at the end.
+TEST_P(ParadaEntreSuenos, LosAjustesCambiadosSonLosDeLaPersona) {
+    const bool sin_descriptor = GetParam();
+    Terminal t;
+    termios esperados{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
+    const std::size_t desde = t.pantalla.size();
+
+    if (!para_entre_suenos(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    const int estado = espera_parada(t);
+    ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
+    esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+    tcsetattr(t.esclavo, TCSANOW, &esperados);
+    kill(t.hijo, SIGCONT);
+    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
+
+    if (sin_descriptor) {
+        ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
+    }
+    teclea(t, "k");  // no Enter
+    const int fin = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    espera_texto(t, mensaje + "\r\n", 1000, desde);
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
+    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t))) << "the person's changed settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ParadaEntreSuenos, testing::Bool(),
+                         [](const auto& info) { return "Sigstop_Stty_Sigcont" + descriptor(info.param); });
 
 bool en_modo_tecla(const termios& ajustes) {
     return (ajustes.c_lflag & (ICANON | ECHO)) == 0;

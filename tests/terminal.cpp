@@ -157,16 +157,23 @@ int espera_parada(Terminal& t, int milisegundos) {
     return -1;
 }
 
-bool espera_lectura(Terminal& t, pid_t pid, int milisegundos) {
+bool espera_en_llamada(Terminal& t, pid_t pid, bool (*buscada)(long numero, unsigned long long primero),
+                       int milisegundos) {
     const auto limite = reloj::now() + std::chrono::milliseconds(milisegundos);
     while (sigue_vivo(t) && milisegundos_hasta(limite) > 0) {
         std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
         long numero = -1;
-        std::string descriptor;
-        if (llamada >> numero >> descriptor && numero == SYS_read && descriptor == "0x0") return true;
+        std::string primero;
+        if (llamada >> numero >> primero && buscada(numero, std::stoull(primero, nullptr, 16))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+bool espera_lectura(Terminal& t, pid_t pid, int milisegundos) {
+    return espera_en_llamada(
+        t, pid, [](long numero, unsigned long long primero) { return numero == SYS_read && primero == 0; },
+        milisegundos);
 }
 
 bool sigue_vivo(Terminal& t) {
