@@ -83,6 +83,7 @@ void arranca(Terminal& t, const std::vector<std::string>& orden, bool salida_a_t
         for (int senal : t.ignoradas) signal(senal, SIG_IGN);
         for (int senal : t.bloqueadas) sigaddset(&bloqueadas, senal);
         sigprocmask(SIG_SETMASK, &bloqueadas, nullptr);
+        setenv("TERM", t.tipo.c_str(), 1);
         setsid();
         ioctl(t.esclavo, TIOCSCTTY, 0);
         dup2(t.esclavo, 0);

@@ -27,6 +27,9 @@ struct Terminal {
     // interactive shell, whatever the test was started with; but these, set before arranca.
     std::vector<int> ignoradas;
     std::vector<int> bloqueadas;
+    // TERM as the program sees it, whatever the test's own: "dumb" by default, a terminal
+    // without the erase-line control, so that the progress line is drawn with blanks.
+    std::string tipo = "dumb";
 
     Terminal() = default;
     Terminal(const Terminal&) = delete;
