@@ -2,8 +2,9 @@
 // at once; during the final wait the terminal settings are put back before any signal ends
 // or stops the program, also without a signal descriptor; one it was started with ignored
 // or blocked changes nothing; a SIGCONT alone shows nothing, a stop and resume shows the
-// message again; Ctrl-Z under a shell with job control stops it, and `fg`, `bg` and
-// `kill %1` do what they do to any program.
+// message again, also when changed settings are the only sign of the stop; Ctrl-Z under a
+// shell with job control stops it, and `fg`, `bg` and `kill %1` do what they do to any
+// program; a kill that nothing can catch leaves a shell that still reads its commands.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
