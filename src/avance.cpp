@@ -1,6 +1,6 @@
 // The progress line: percentage, lines per second and time left, drawn over itself with a
-// carriage return and erased at the end with blanks, so that any terminal or console shows
-// it right without escape sequences. Its cost is one clock read per block of lines; the
+// carriage return and erased at the end, with the terminal's erase-line control where it has
+// one, else with blanks, so that any terminal or console shows it right. Its cost is one clock read per block of lines; the
 // terminal is asked for its columns only when a draw is due. No memory of the heap is used.
 #include "avance.hpp"
 
@@ -36,22 +36,34 @@ TextoAvance texto_avance(uint64_t hechas, uint64_t total, double segundos, std::
     return texto;
 }
 
-// Puts `texto` where the line is, with blanks over what a longer line left; an empty text
-// erases the line and leaves the cursor at the start of the row. The line is at most as wide
-// as the longest text, so it fits a fixed buffer.
+// Puts `texto` where the line is, over what an earlier line left: with the terminal's
+// erase-line control after it, where it has one, or with blanks; an empty text erases the
+// line and leaves the cursor at the start of the row. The control also clears what a
+// terminal that reflows its rows on a resize put back on this row. The line is at most as
+// wide as the longest text, so it fits a fixed buffer.
 static void dibuja(Avance& avance, std::string_view texto, std::size_t columnas) {
     if (texto.empty() && avance.ancho == 0) return;
     constexpr std::size_t ancho_max = sizeof TextoAvance::letras - 1;
-    const std::size_t ancho = std::min(std::max(texto.size(), std::min(avance.ancho, columnas)), ancho_max);
-    char linea[ancho_max + 2];  // "\r", the text and its blanks, and "\r" after an erase
+    constexpr std::string_view borra_linea = "\x1b[K";  // to the end of the row
+    const std::size_t ancho =
+        avance.con_borrado ? texto.size() : std::min(std::max(texto.size(), std::min(avance.ancho, columnas)), ancho_max);
+    // "\r", the text and its blanks, and "\r" after an erase; or "\r", the text and the control.
+    char linea[ancho_max + 1 + borra_linea.size()];
+    static_assert(sizeof linea >= ancho_max + 2, "room for the form with blanks");
     std::size_t bytes = 0;
     linea[bytes++] = '\r';  // back to the start of the row
     std::memcpy(linea + bytes, texto.data(), texto.size());
-    std::memset(linea + bytes + texto.size(), ' ', ancho - texto.size());
-    bytes += ancho;
-    if (texto.empty()) linea[bytes++] = '\r';
-    avance.escribe({linea, bytes});
+    bytes += texto.size();
+    if (avance.con_borrado) {
+        std::memcpy(linea + bytes, borra_linea.data(), borra_linea.size());
+        bytes += borra_linea.size();
+    } else {
+        std::memset(linea + bytes, ' ', ancho - texto.size());
+        bytes += ancho - texto.size();
+        if (texto.empty()) linea[bytes++] = '\r';
+    }
     avance.ancho = texto.empty() ? 0 : ancho;
+    avance.escribe({linea, bytes}, avance.ancho);
 }
 
 void informa_avance(Avance& avance, uint64_t hechas, Reloj::time_point ahora) {

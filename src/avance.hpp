@@ -21,7 +21,12 @@ struct Avance {
     // be); the clock's epoch, long before any listing, until then.
     Reloj::time_point mirado{};
     std::size_t ancho = 0;  // columns the line on the screen takes, 0 when none is shown
-    void (*escribe)(std::string_view) = nullptr;  // to standard error
+    // The terminal has the erase-line control ("\x1b[K"): frames end with it instead of
+    // blanks (terminal_con_borrado in plataforma.hpp).
+    bool con_borrado = false;
+    // Writes a frame to standard error; `ancho`, the columns the line takes once it is
+    // written, 0 after an erase (escribe_avance in plataforma.hpp).
+    void (*escribe)(std::string_view linea, std::size_t ancho) = nullptr;
     // Columns the line may take now, 0 when it may not be drawn (columnas_avance in
     // plataforma.hpp); asked at most ten times a second. Needed when `activo`.
     std::size_t (*columnas)() = nullptr;

@@ -4,6 +4,7 @@
 // terminal while the program is in the background.
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -80,7 +81,19 @@ static bool senal_ignorada(int senal) {
     return sigaction(senal, nullptr, &actual) == 0 && actual.sa_handler == SIG_IGN;
 }
 
-static bool en_primer_plano() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Who has the terminal now. It is this process group's also when it is not the controlling
+// terminal of the program's session (`setsid primos`: tcgetpgrp fails with ENOTTY): no job
+// control reaches the program there, nothing can put it in the background, and its settings
+// are the program's to set. `ninguno`: the terminal is gone (hung up).
+enum class Dueno { propio, otro, ninguno };
+
+static Dueno dueno_de_la_terminal() {
+    const pid_t grupo = tcgetpgrp(STDIN_FILENO);
+    if (grupo < 0) return errno == ENOTTY ? Dueno::propio : Dueno::ninguno;
+    return grupo == getpgrp() ? Dueno::propio : Dueno::otro;
+}
+
+static bool en_primer_plano() { return dueno_de_la_terminal() == Dueno::propio; }
 
 // Takes a pending SIGCONT: true when the program has been resumed, or a SIGCONT sent to
 // it, since the last look. sigwait returns at once, the signal being pending.
@@ -108,8 +121,11 @@ static bool ajustes_cambiados(const Espera& e) {
 }
 
 // Key-at-a-time input without echo, from the settings the terminal has now; signals from
-// the keyboard stay on. With VMIN 0 a read never blocks: the sleep does the waiting.
-// Shows the message when it is due. False when the settings cannot be had.
+// the keyboard stay on. Reads block until a key comes (VMIN 1, VTIME 0), as a shell expects
+// them to: should the program end with nothing put back (SIGKILL, or the C library's own
+// signals), the shell that takes the terminal back still waits for its input instead of
+// taking every read for the end of it. The wait reads only what the terminal holds (see
+// lee_tecla). Shows the message when it is due. False when the settings cannot be had.
 static bool pon_modo_tecla(Espera& e) {
     if (!e.en_modo_tecla) {
         if (tcgetattr(STDIN_FILENO, &e.original) != 0) return false;
@@ -120,7 +136,7 @@ static bool pon_modo_tecla(Espera& e) {
     }
     termios tecla = e.original;
     tecla.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    tecla.c_cc[VMIN] = 0;
+    tecla.c_cc[VMIN] = 1;
     tecla.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &tecla);
     // As the terminal took them: a terminal may keep some flag as it was.
@@ -259,13 +275,28 @@ static Entrada duerme(Espera& e) {
     return Entrada::nada;
 }
 
+// Reads the key the sleep found ready: `lista` once read, `nada` when the terminal holds
+// nothing after all (another reader of the terminal took the key first). A read blocks in
+// key mode, and the wait's signals are held back while it would: it is made only when the
+// terminal holds bytes, and where standard input was left non-blocking it fails with
+// EAGAIN instead.
+static Entrada lee_tecla() {
+    int guardados = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &guardados) == 0 && guardados == 0) return Entrada::nada;
+    char teclas[32];  // a key may send several bytes; take them all
+    const ssize_t leidos = ::read(STDIN_FILENO, teclas, sizeof teclas);
+    if (leidos > 0) return Entrada::lista;
+    if (leidos < 0 && errno != EAGAIN && errno != EINTR) return Entrada::perdida;
+    return Entrada::nada;
+}
+
 // Waits until a key comes (true), or the terminal is gone (false). Signals come first.
 static bool espera_la_tecla(Espera& e) {
     for (;;) {
         if (atiende_senales(e)) continue;
-        const pid_t grupo = tcgetpgrp(STDIN_FILENO);
-        if (grupo < 0) return false;
-        if (grupo != getpgrp()) {
+        const Dueno dueno = dueno_de_la_terminal();
+        if (dueno == Dueno::ninguno) return false;
+        if (dueno == Dueno::otro) {
             espera_en_segundo_plano(e);
             continue;
         }
@@ -274,15 +305,12 @@ static bool espera_la_tecla(Espera& e) {
         const Entrada entrada = duerme(e);
         if (entrada == Entrada::perdida) return false;
         if (e.interrumpida || hay_pendientes(e.bloqueadas) || entrada != Entrada::lista) continue;
-        char teclas[32];  // a key may send several bytes; take them all
-        const ssize_t leidos = ::read(STDIN_FILENO, teclas, sizeof teclas);
-        if (leidos > 0) {
+        const Entrada tecla = lee_tecla();
+        if (tecla == Entrada::perdida) return false;
+        if (tecla == Entrada::lista) {
             tcflush(STDIN_FILENO, TCIFLUSH);
             return true;
         }
-        // Nothing read: another reader of the terminal took the key first (0 bytes, or
-        // EAGAIN where standard input was left non-blocking).
-        if (leidos < 0 && errno != EAGAIN && errno != EINTR) return false;
     }
 }
 

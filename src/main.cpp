@@ -15,8 +15,11 @@ int main() noexcept {
     // Progress only for a person who watches standard error while the list goes elsewhere.
     primos::Avance avance;
     avance.activo = !salida.terminal && primos::error_es_terminal();
-    avance.escribe = primos::escribe_error;
+    avance.con_borrado = primos::terminal_con_borrado();
+    avance.escribe = primos::escribe_avance;
     avance.columnas = primos::columnas_avance;
+    // A signal that ends the program while the line may be shown erases it first.
+    if (avance.activo) primos::vigila_avance(avance.con_borrado);
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
     // One thread per processor that the process may run on (taskset and cpusets count) and
@@ -26,6 +29,7 @@ int main() noexcept {
         return primos::hilos_por_defecto(primos::procesadores_libres(), destino.con_lector);
     };
     const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
+    if (avance.activo) primos::deja_de_vigilar_avance();
     if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
     primos::espera_tecla();
     return fin.estado;

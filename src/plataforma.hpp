@@ -1,7 +1,8 @@
 // What differs between platforms: the standard streams at the system level, what the
 // terminal lets the progress line take, the processors to list on, and the final wait for a
-// key. CMake picks the files: Linux's are plataforma_linux.cpp and espera_linux.cpp (the
-// wait), Windows' is plataforma_windows.cpp.
+// key. CMake picks the files: Linux's are plataforma_linux.cpp, avance_linux.cpp (the
+// progress line's frames and its erase on a signal) and espera_linux.cpp (the wait);
+// Windows' is plataforma_windows.cpp.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,21 @@ bool error_es_terminal();
 
 // Writes a line to standard error; failures are ignored, there is nowhere left to report.
 void escribe_error(std::string_view texto);
+
+// Standard error's terminal has the erase-line control ("\x1b[K"): on Linux, TERM names a
+// terminal other than "dumb"; never in a Windows console.
+bool terminal_con_borrado();
+
+// Writes a frame of the progress line to standard error; `ancho`, the columns the line
+// takes once it is written, 0 after an erase (Avance::escribe).
+void escribe_avance(std::string_view linea, std::size_t ancho);
+
+// While the progress line may be shown: a signal that ends the program erases the line
+// first (with the erase-line control when `con_borrado`, else with blanks), then ends it by
+// its default action. Only for signals found at their default action and unblocked; undone
+// by deja_de_vigilar_avance, before the final wait. Nothing on Windows.
+void vigila_avance(bool con_borrado);
+void deja_de_vigilar_avance();
 
 // Columns the progress line may take on standard error now: the terminal's width less its
 // last column (a terminal that wraps at once would begin a new row there), or 0 when no

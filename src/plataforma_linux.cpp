@@ -80,8 +80,19 @@ Salida salida_estandar() {
     return salida;
 }
 
+// A terminal that has hung up (its line dropped, or a pseudo-terminal's other end closed,
+// as when the window is closed): from then on every read returns 0, the end of the input,
+// and poll says POLLHUP. A read already waiting as it hangs up fails with EIO instead; the
+// hang-up is told from the other EIOs (a read from the background, a failing disk) by the
+// POLLHUP, which none of them gives.
+static bool colgada(int descriptor) {
+    pollfd colgado{descriptor, POLLIN, 0};
+    return poll(&colgado, 1, 0) == 1 && (colgado.revents & POLLHUP) != 0;
+}
+
 // Standard input a buffer at a time. A descriptor left non-blocking is waited on, so the
-// count is read as from a blocking one, also when it arrives in pieces.
+// count is read as from a blocking one, also when it arrives in pieces. A terminal that hangs
+// up ends the input however the read meets it.
 LecturaEstandar::int_type LecturaEstandar::underflow() {
     for (;;) {
         const ssize_t leidos = ::read(STDIN_FILENO, bufer, sizeof bufer);
@@ -91,6 +102,7 @@ LecturaEstandar::int_type LecturaEstandar::underflow() {
         }
         if (leidos == 0) return traits_type::eof();
         if (errno == EINTR) continue;
+        if (errno == EIO && colgada(STDIN_FILENO)) return traits_type::eof();
         if (!no_esta_listo(errno)) {
             // A directory (EISDIR), a closed or write-only descriptor (EBADF), a terminal
             // read from the background (EIO), a socket (ENOTCONN, ECONNRESET), ...

@@ -125,6 +125,16 @@ void escribe_error(std::string_view texto) {
     escribe_con_crlf(GetStdHandle(STD_ERROR_HANDLE), texto.data(), texto.size());
 }
 
+// A console takes no escape sequences unless asked to: the line is erased with blanks.
+bool terminal_con_borrado() { return false; }
+
+void escribe_avance(std::string_view linea, std::size_t) { escribe_error(linea); }
+
+// Ctrl-C reaches a console program through a handler thread of the system's, not a signal
+// that could erase the line first: nothing to do.
+void vigila_avance(bool) {}
+void deja_de_vigilar_avance() {}
+
 // A console wraps lines at the width of its screen buffer, which may exceed its window's.
 std::size_t columnas_avance() {
     CONSOLE_SCREEN_BUFFER_INFO consola{};

@@ -65,13 +65,17 @@ struct Pantalla {
     std::string texto;
     std::size_t columnas = 79;
     int preguntas = 0;
+    std::size_t ancho = 0;  // the columns the last frame said the line takes
 };
 
 Pantalla& pantalla() {
     static Pantalla una;
     return una;
 }
-void escribe_en_pantalla(std::string_view texto) { pantalla().texto += texto; }
+void escribe_en_pantalla(std::string_view texto, std::size_t ancho) {
+    pantalla().texto += texto;
+    pantalla().ancho = ancho;
+}
 std::size_t columnas_de_pantalla() {
     ++pantalla().preguntas;
     return pantalla().columnas;
@@ -150,10 +154,49 @@ TEST(InformaAvance, SigueElAnchoDeLaTerminal) {
         pantalla().columnas = paso.columnas;
         primos::informa_avance(avance, 100, t0 + paso.cuando);
         EXPECT_EQ(pantalla().texto, paso.escrito) << paso.motivo;
+        if (!paso.escrito.empty()) {
+            EXPECT_EQ(pantalla().ancho, paso.escrito.back() == '\r' ? 0 : paso.escrito.size() - 1) << paso.motivo;
+        }
     }
     pantalla().texto.clear();
     primos::borra_avance(avance);
     EXPECT_EQ(pantalla().texto, borrado_de(de_nuevo.size()));
+    EXPECT_EQ(pantalla().ancho, 0u);
+}
+
+// With the terminal's erase-line control each frame is the text and the control, which
+// clears the rest of the row whatever an earlier frame or a reflow left there, and the end
+// erases with the control alone. The columns the line takes are told with each frame.
+TEST(InformaAvance, ConElControlDeBorrado) {
+    primos::Avance avance = avance_de_prueba();
+    avance.con_borrado = true;
+    const std::string largo = texto_avance(100, 1000, 1.0, 79);
+    const std::string corto = texto_avance(100, 1000, 1.1, 19);
+    struct Paso {
+        std::chrono::milliseconds cuando;
+        std::size_t columnas;
+        std::string escrito;
+        std::size_t ancho;
+    };
+    const Paso pasos[] = {
+        {1000ms, 79, "\r" + largo + "\x1b[K", largo.size()},
+        {1100ms, 19, "\r" + corto + "\x1b[K", corto.size()},
+        {1200ms, 6, "\r\x1b[K", 0},
+        {1300ms, 6, "", 0},
+    };
+    for (const Paso& paso : pasos) {
+        pantalla().texto.clear();
+        pantalla().columnas = paso.columnas;
+        primos::informa_avance(avance, 100, t0 + paso.cuando);
+        EXPECT_EQ(pantalla().texto, paso.escrito) << paso.columnas << " columns";
+        EXPECT_EQ(pantalla().ancho, paso.ancho) << paso.columnas << " columns";
+    }
+    pantalla().columnas = 79;
+    primos::informa_avance(avance, 100, t0 + 1400ms);
+    pantalla().texto.clear();
+    primos::borra_avance(avance);
+    EXPECT_EQ(pantalla().texto, "\r\x1b[K");
+    EXPECT_EQ(pantalla().ancho, 0u);
 }
 
 // While the terminal is not free (a pager, another job in the foreground) nothing is
@@ -286,6 +329,31 @@ TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {
     const std::string& ultimo = trozos[trozos.size() - 2];
     EXPECT_NE(ultimo.find("millones de lineas/s, quedan "), std::string::npos) << ultimo;
     EXPECT_EQ(trozos.back(), std::string(ultimo.size(), ' ')) << "erased before the wait";
+    prueba::teclea(t, "k");
+    const int estado = prueba::espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+}
+
+// On a terminal with the erase-line control (TERM=xterm) each frame ends with it, and the
+// erase before the wait is the control alone.
+TEST(Avance, ConElControlDeBorradoCadaDibujoLoLleva) {
+    prueba::Terminal t;
+    t.tipo = "xterm";
+    TuboLento tubo(std::chrono::milliseconds(1500));
+    prueba::arranca(t, PRIMOS_PROGRAMA, false, tubo.camino.c_str());
+    prueba::teclea(t, cuenta_larga);
+    ASSERT_TRUE(prueba::espera_texto(t, "% hecho", 60000)) << t.pantalla;
+    ASSERT_TRUE(prueba::espera_texto(t, mensaje, 300000));
+    const std::string linea = dibujado(t, "5000000\r\n");
+    ASSERT_TRUE(linea.starts_with("\r") && linea.ends_with("\x1b[K\r\x1b[K")) << linea;
+    std::size_t dibujos = 0;
+    for (std::size_t desde = 0; (desde = linea.find('\r', desde)) != std::string::npos; ++desde) {
+        const std::size_t fin = linea.find("\x1b[K", desde);
+        ASSERT_NE(fin, std::string::npos) << linea;
+        EXPECT_EQ(linea.find_first_of("\r\x1b", desde + 1), fin) << "a frame: its text, then the control";
+        if (fin > desde + 1) ++dibujos;
+    }
+    EXPECT_GE(dibujos, 1u) << linea;
     prueba::teclea(t, "k");
     const int estado = prueba::espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);

@@ -3,17 +3,20 @@
 // connection reset by its other end, memory that is not there, a terminal read from the
 // background. Each ends with status 1 and one Spanish line naming the error, after the
 // prompt and with nothing listed, never by a signal; at a terminal the final wait still
-// runs. The end of the input stays a count of 0 and a quiet end.
+// runs. The end of the input stays a count of 0 and a quiet end, and so does a terminal
+// that hangs up, before the read or during it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -137,6 +140,42 @@ TEST(LecturaEnTerminal, DesdeElSegundoPlanoEsErrorYLaEsperaSigue) {
     const int estado = prueba::espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 1) << t.pantalla;  // fg's status is the program's
     EXPECT_EQ(t.pantalla.find(linea), t.pantalla.rfind(linea)) << "the line once";
+}
+
+// A terminal that hangs up while the count is awaited (the window closed, with SIGHUP
+// ignored: `trap '' HUP`) ends the input, whenever it comes: count 0, status 0, the prompt
+// and nothing listed. Before the program reads, every read of the terminal returns 0; while
+// it waits in its read, that read fails with EIO.
+TEST(LecturaEnTerminal, ColgadaAntesDeLeerEsElFinDeLaEntrada) {
+    int maestro = -1;
+    int esclavo = -1;
+    ASSERT_EQ(openpty(&maestro, &esclavo, nullptr, nullptr, nullptr), 0);
+    close(maestro);  // hangs up the terminal before the program starts
+    prueba::Opciones opciones;
+    opciones.descriptor_entrada = esclavo;
+    opciones.segundos_max = 30;
+    const prueba::Resultado r = prueba::ejecuta_programa(programa, "", opciones);
+    close(esclavo);
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.salida, prueba::prompt) << "the prompt, and nothing listed";
+}
+
+TEST(LecturaEnTerminal, ColgadaMientrasLeeEsElFinDeLaEntrada) {
+    prueba::Terminal t;
+    t.ignoradas.push_back(SIGHUP);
+    prueba::arranca(t, programa, false);
+    ASSERT_TRUE(prueba::espera_lectura(t, t.hijo)) << "the program waits for the count";
+    close(t.maestro);  // hangs up the terminal, as closing its window does
+    t.maestro = -1;
+    const int estado = prueba::espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    std::string salida;
+    char bloque[4096];
+    for (ssize_t n; (n = read(t.tubo_salida, bloque, sizeof bloque)) > 0;)
+        salida.append(bloque, static_cast<std::size_t>(n));
+    EXPECT_EQ(salida, prueba::prompt) << "the prompt, and nothing listed";
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // at once; during the final wait the terminal settings are put back before any signal ends
 // or stops the program, also without a signal descriptor; one it was started with ignored
 // or blocked changes nothing; a SIGCONT alone shows nothing, a stop and resume shows the
-// message again; Ctrl-Z under a shell with job control stops it, and `fg`, `bg` and
-// `kill %1` do what they do to any program.
+// message again, also when changed settings are the only sign of the stop; Ctrl-Z under a
+// shell with job control stops it, and `fg`, `bg` and `kill %1` do what they do to any
+// program; a kill that nothing can catch leaves a shell that still reads its commands.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -31,6 +34,7 @@ using namespace prueba;
 
 const std::string programa = PRIMOS_PROGRAMA;
 const std::string trabajos = PRIMOS_TRABAJOS;  // tests/trabajos.cpp
+const std::string dash = PRIMOS_DASH;  // empty when dash was not found
 const std::string mensaje = "Presione una tecla para continuar . . . ";
 
 struct Interrupcion {
@@ -385,6 +389,63 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
                              return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
 
+// Whether the system call `numero` is one of the wait's sleeps (see es_el_sueno).
+bool duerme(long numero, unsigned long long) {
+    return es_el_sueno(Llamada{numero, true, {0, 0, 1}, 0});
+}
+
+// Stopped by SIGSTOP between two sleeps, so that no sleep is broken off: ptrace holds the
+// program right after it has asked who has the terminal (TIOCGPGRP, on each turn of the
+// wait, before it sleeps), the SIGSTOP is sent, and it is let go: it stops as it returns to
+// its own code. The hold is taken while the program sleeps, and breaks that sleep off; with
+// no SIGCONT pending the wait takes that for nothing and goes round again. False when
+// ptrace is not allowed here.
+bool para_entre_suenos(Terminal& t) {
+    EXPECT_TRUE(espera_en_llamada(t, t.hijo, duerme)) << "the wait sleeps";
+    if (!sujeta(t.hijo)) return false;
+    EXPECT_TRUE(sigue_hasta(t.hijo, [](const Llamada& l) {
+        return !l.entrada && l.numero == SYS_ioctl && l.argumentos[1] == TIOCGPGRP;
+    })) << "the wait did not ask for the terminal's group";
+    kill(t.hijo, SIGSTOP);
+    EXPECT_TRUE(suelta(t.hijo));
+    return true;
+}
+
+class ParadaEntreSuenos : public testing::TestWithParam<bool> {};
+
+// While the program is stopped, another process puts back the person's settings with one
+// change, as a shell that takes the terminal back and runs `stty` does, and sends SIGCONT.
+// The changed settings are the only sign of the stop: the message is shown again on a line
+// of its own, a key is taken without Enter, and the changed settings are left at the end.
+TEST_P(ParadaEntreSuenos, LosAjustesCambiadosSonLosDeLaPersona) {
+    const bool sin_descriptor = GetParam();
+    Terminal t;
+    termios esperados{};
+    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
+    const std::size_t desde = t.pantalla.size();
+
+    if (!para_entre_suenos(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    const int estado = espera_parada(t);
+    ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
+    esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+    tcsetattr(t.esclavo, TCSANOW, &esperados);
+    kill(t.hijo, SIGCONT);
+    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
+
+    if (sin_descriptor) {
+        ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
+    }
+    teclea(t, "k");  // no Enter
+    const int fin = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    espera_texto(t, mensaje + "\r\n", 1000, desde);
+    EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
+    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t))) << "the person's changed settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, ParadaEntreSuenos, testing::Bool(),
+                         [](const auto& info) { return "Sigstop_Stty_Sigcont" + descriptor(info.param); });
+
 bool en_modo_tecla(const termios& ajustes) {
     return (ajustes.c_lflag & (ICANON | ECHO)) == 0;
 }
@@ -502,5 +563,49 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ConControlDeTrabajos,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
                          });
+
+// What a shell that does not repair the terminal finds when the program ends at its wait
+// with nothing put back: SIGKILL, and the C library's two own signals (32 and 33 on Linux,
+// below SIGRTMIN), which no program can catch or block through it. dash, interactive, reads
+// its commands a byte at a time from whatever settings the terminal has; it must still wait
+// for them, read `echo vivo` and run it, not take the terminal for ended.
+struct Final {
+    int senal;
+    const char* nombre;
+};
+
+void PrintTo(const Final& final, std::ostream* destino) { *destino << final.nombre; }
+
+class FinSinRestaurar : public testing::TestWithParam<Final> {};
+
+TEST_P(FinSinRestaurar, ElShellSigueLeyendoOrdenes) {
+    if (dash.empty()) GTEST_SKIP() << "dash is not installed";
+    const Final final = GetParam();
+    Terminal t;
+    arranca(t, std::vector<std::string>{"/usr/bin/env", "PS1=dash$ ", dash, "-i"});
+    ASSERT_TRUE(espera_texto(t, "dash$ ")) << t.pantalla;
+    teclea(t, programa + "\n");
+    ASSERT_TRUE(espera_texto(t, "Numero de resultados: ")) << t.pantalla;
+    const pid_t primos = trabajo_de(t.hijo);
+    ASSERT_GT(primos, 0);
+    teclea(t, "1\n");
+    ASSERT_TRUE(espera_texto(t, mensaje)) << t.pantalla;
+
+    const std::size_t desde = t.pantalla.size();
+    kill(primos, final.senal);
+    ASSERT_TRUE(espera_texto(t, "dash$ ", 5000, desde)) << "the shell's prompt again\n" << t.pantalla.substr(desde);
+    // Only once it waits for a command: a read that returned at once, with nothing, has
+    // ended the shell by then.
+    EXPECT_TRUE(espera_lectura(t, t.hijo)) << "the shell waits for its input\n" << t.pantalla.substr(desde);
+    const std::size_t tras_el_prompt = t.pantalla.size();
+    teclea(t, "echo vivo\n");
+    EXPECT_TRUE(espera_texto(t, "vivo\r\ndash$ ", 5000, tras_el_prompt)) << t.pantalla.substr(desde);
+    EXPECT_TRUE(sigue_vivo(t)) << "the shell is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, FinSinRestaurar,
+                         testing::Values(Final{SIGKILL, "Sigkill"}, Final{__SIGRTMIN, "Senal32"},
+                                         Final{__SIGRTMIN + 1, "Senal33"}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "terminal.hpp"
@@ -82,6 +84,26 @@ TEST(Terminal, ConLaEntradaNoBloqueanteUnaLecturaVaciaNoEsLaTecla) {
     teclea(t, "k");
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
+}
+
+// Standard input a terminal that is not the program's controlling terminal: `setsid -w
+// primos` typed at a shell starts it in a session of its own, with no terminal to control.
+// Nothing can stop it from the background there, and it waits for a key all the same.
+TEST(Terminal, SinSerLaTerminalDeControlTambienEspera) {
+    const std::string setsid = "/usr/bin/setsid";
+    if (!std::filesystem::exists(setsid)) GTEST_SKIP() << setsid << " is missing";
+    Terminal t;
+    arranca(t, std::vector<std::string>{setsid, "-w", programa});
+    const termios antes = ajustes(t);
+    teclea(t, "1\n");
+    ASSERT_TRUE(espera_texto(t, "4 = 2 + 2\r\n" + mensaje)) << t.pantalla;
+    EXPECT_FALSE(espera_bytes(t, t.mostrados + 1, 300)) << "the wait waits: " << t.pantalla;
+    EXPECT_TRUE(sigue_vivo(t)) << "the wait ended without a key";
+    teclea(t, "k");  // no Enter: the key mode is set
+    const int estado = espera_fin(t);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_TRUE(espera_texto(t, mensaje + "\r\n", 1000)) << "a line feed after the key, no echo";
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
 }
 

@@ -116,4 +116,72 @@ TEST(Tmux, UnaPersonaPideOchoResultadosPulsaUnaTeclaYLaTerminalQuedaComoEstaba) 
     EXPECT_EQ(lee_archivo(despues), ajustes_antes);
 }
 
+// A long listing sent to /dev/null from a shell in a window 60 columns wide: the progress
+// line shows on the screen. Returns once it does.
+void lista_con_avance(const Sesion& s) {
+    orden(s, {"new-session", "-d", "-s", "prueba", "-x", "60", "-y", "10", "PS1='$ ' exec sh"});
+    ASSERT_TRUE(espera(s, "$")) << pantalla(s);
+    teclea(s, "echo 2000000000 | '" + programa + "' > /dev/null; echo FIN:$?");
+    pulsa(s, "Enter");
+    ASSERT_TRUE(espera(s, "% hecho", 60)) << pantalla(s);
+}
+
+// The screen's rows after the shell's command line (which wraps at 60 columns), without the
+// empty rows below the last one written.
+std::string tras_la_orden(const Sesion& s) {
+    std::string texto = pantalla(s);
+    const std::size_t orden = texto.find("FIN:$?");
+    if (orden != std::string::npos) texto.erase(0, orden + 6);
+    while (texto.ends_with('\n')) texto.pop_back();
+    return texto;
+}
+
+// Ctrl-C during the listing: the line is erased, the terminal's ^C echo with it, and the
+// program ends by SIGINT (the shell's $? is 128 + 2).
+TEST(Tmux, CtrlCDuranteElListadoNoDejaLaLineaDeAvance) {
+    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+    Sesion s;
+    ASSERT_NO_FATAL_FAILURE(lista_con_avance(s));
+    pulsa(s, "C-c");
+    ASSERT_TRUE(espera(s, "\n$")) << pantalla(s);
+    teclea(s, "echo ESTADO:$?");
+    pulsa(s, "Enter");
+    ASSERT_TRUE(espera(s, "ESTADO:130\n")) << pantalla(s);
+    // The line's row left empty, below it the shell's prompt.
+    EXPECT_EQ(tras_la_orden(s), "\n\n$ echo ESTADO:$?\nESTADO:130\n$") << "nothing left of the line";
+}
+
+// The window narrowed while the line is shown, a frame drawn at that width, and widened
+// again; tmux reflows the rows on each resize. When the listing ends nothing of any frame is
+// left. 1 column: no frame fits; 30: frames of the short form are drawn.
+class Redimensionada : public testing::TestWithParam<const char*> {};
+
+TEST_P(Redimensionada, NoQuedaNadaDeLaLineaDeAvance) {
+    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+    const std::string columnas = GetParam();
+    Sesion s;
+    ASSERT_NO_FATAL_FAILURE(lista_con_avance(s));
+    orden(s, {"resize-window", "-t", "prueba", "-x", columnas});
+    if (columnas == "1") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // three frames' time
+    } else {
+        // A frame of the narrow form: no speed, the time left.
+        const auto angosto = [&] {
+            const std::string texto = pantalla(s);
+            const std::size_t fila = texto.rfind("% hecho, quedan");
+            return fila != std::string::npos && texto.find("millones", texto.rfind('\n', fila) + 1) == std::string::npos;
+        };
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!angosto() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(angosto()) << pantalla(s);
+    }
+    orden(s, {"resize-window", "-t", "prueba", "-x", "60"});
+    ASSERT_TRUE(espera(s, "\nFIN:0", 60)) << pantalla(s);
+    EXPECT_EQ(tras_la_orden(s), "\nFIN:0\n$") << "nothing left of the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, Redimensionada, testing::Values("1", "30"),
+                         [](const auto& info) { return std::string("A") + info.param + "YDeNuevoA60Columnas"; });
+
 }  // namespace

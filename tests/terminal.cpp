@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace prueba {
@@ -81,6 +83,7 @@ void arranca(Terminal& t, const std::vector<std::string>& orden, bool salida_a_t
         for (int senal : t.ignoradas) signal(senal, SIG_IGN);
         for (int senal : t.bloqueadas) sigaddset(&bloqueadas, senal);
         sigprocmask(SIG_SETMASK, &bloqueadas, nullptr);
+        setenv("TERM", t.tipo.c_str(), 1);
         setsid();
         ioctl(t.esclavo, TIOCSCTTY, 0);
         dup2(t.esclavo, 0);
@@ -153,6 +156,25 @@ int espera_parada(Terminal& t, int milisegundos) {
         lee_pantalla(t, 10);
     } while (milisegundos_hasta(limite) > 0);
     return -1;
+}
+
+bool espera_en_llamada(Terminal& t, pid_t pid, bool (*buscada)(long numero, unsigned long long primero),
+                       int milisegundos) {
+    const auto limite = reloj::now() + std::chrono::milliseconds(milisegundos);
+    while (sigue_vivo(t) && milisegundos_hasta(limite) > 0) {
+        std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
+        long numero = -1;
+        std::string primero;
+        if (llamada >> numero >> primero && buscada(numero, std::stoull(primero, nullptr, 16))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool espera_lectura(Terminal& t, pid_t pid, int milisegundos) {
+    return espera_en_llamada(
+        t, pid, [](long numero, unsigned long long primero) { return numero == SYS_read && primero == 0; },
+        milisegundos);
 }
 
 bool sigue_vivo(Terminal& t) {

@@ -27,6 +27,9 @@ struct Terminal {
     // interactive shell, whatever the test was started with; but these, set before arranca.
     std::vector<int> ignoradas;
     std::vector<int> bloqueadas;
+    // TERM as the program sees it, whatever the test's own: "dumb" by default, a terminal
+    // without the erase-line control, so that the progress line is drawn with blanks.
+    std::string tipo = "dumb";
 
     Terminal() = default;
     Terminal(const Terminal&) = delete;
@@ -60,6 +63,16 @@ int espera_fin(Terminal& t, int milisegundos = 5000);
 
 // Waits until the program has stopped (as by Ctrl-Z). Returns its wait status, or -1.
 int espera_parada(Terminal& t, int milisegundos = 5000);
+
+// Waits until the process `pid` (the program, or one it started) sleeps in a system call
+// that `buscada` accepts, given its number and first argument; false when the program has
+// ended, or the time is up. The kernel shows the call in /proc only while the process
+// sleeps in it.
+bool espera_en_llamada(Terminal& t, pid_t pid, bool (*buscada)(long numero, unsigned long long primero),
+                       int milisegundos = 5000);
+
+// The same for a read of its standard input.
+bool espera_lectura(Terminal& t, pid_t pid, int milisegundos = 5000);
 
 // The program has not ended (a stopped program has not ended either).
 bool sigue_vivo(Terminal& t);
