@@ -1,8 +1,7 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
 // a block at a time. Thread i of t takes blocks i, i + t, i + 2t and so on, searches each,
-// formats it into its own text and hands it over; the blocks are written in order, one write
-// each, as a rule by the thread that formatted them, while its text is still in that
-// processor's cache.
+// formats it into its own text and hands it to the relay (relevo.cpp), which has the blocks
+// written in order, one write each, as a rule by the thread that formatted them.
 #include "listado.hpp"
 
 #include <algorithm>

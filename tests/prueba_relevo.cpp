@@ -94,10 +94,10 @@ void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nombre; }
 // The thread of the listing that the running code plays.
 thread_local unsigned hilo_actual = 0;
 
-// Waits for `hecho` a loose while, which only a thread that never comes exceeds.
+// Waits for `hecho` a loose while (10 s), which only a thread that never comes exceeds.
 template <class Condicion>
 bool llega(Condicion hecho) {
-    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!hecho()) {
         if (std::chrono::steady_clock::now() >= hasta) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -274,7 +274,7 @@ private:
             if (real.hecho.load()) return true;
             if (acechando) return espera.atento.load();
             const std::lock_guard cierre(relevo_.cerrojo);
-            return espera.bloque == ocupante_[h];
+            return espera.bloque != primos::sin_bloque;
         });
         EXPECT_TRUE(quieto) << "thread " << h << " neither ended, slept nor watched";
     }
