@@ -1,41 +1,23 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
 // a block at a time. Thread i of t takes blocks i, i + t, i + 2t and so on, searches each,
-// formats it into its own text and hands it over; the blocks are written in order, one write
-// each, as a rule by the thread that formatted them, while its text is still in that
-// processor's cache.
+// formats it into its own text and hands it to the relay (relevo.cpp), which has the blocks
+// written in order, one write each, as a rule by the thread that formatted them.
 #include "listado.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "hilos.hpp"
 #include "linea.hpp"
+#include "relevo.hpp"
 #include "toma.hpp"
 
 namespace primos {
 
 namespace {
-
-// A block number that no listing reaches.
-constexpr uint64_t sin_bloque = UINT64_MAX;
-
-// A thread's text, a block's lines at their longest and the holgura: its thread formats a
-// block into it once the block before in it is written, and it waits there, ready, for its
-// turn. `largo` and `bloque` change under the listing's cerrojo.
-struct Texto {
-    Bloque<char> bytes;
-    std::size_t largo = 0;          // bytes of the ready block
-    uint64_t bloque = sin_bloque;   // the ready block, formatted and not yet written
-};
 
 // What one thread lists with: its sieve window and stream, its first addends, and its text.
 // Every thread's is taken before the listing starts, so that a refusal costs a thread rather
@@ -46,7 +28,7 @@ struct Memoria {
     Criba criba;
     Bloque<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
     Bloque<char> taller;        // bytes_taller, for formatea_bloque's templates
-    Texto texto;
+    Bloque<char> texto;         // a block's lines at their longest and the holgura (the relay's Texto)
 };
 
 // Lines of a block of the listing primero to ultimo: a short listing needs no more room than
@@ -67,60 +49,17 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     if (memoria.indices == nullptr) return false;
     memoria.taller = toma_bloque<char>(bytes_taller);
     if (memoria.taller == nullptr) return false;
-    memoria.texto.bytes = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
-    return memoria.texto.bytes != nullptr;
+    memoria.texto = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
+    return memoria.texto != nullptr;
 }
 
-// A thread waiting for the block in its text to be written: first awake, watching the turn,
-// then asleep.
-struct Dormida {
-    std::condition_variable aviso;
-    uint64_t bloque = sin_bloque;      // that block while asleep, under the cerrojo; sin_bloque while awake
-    std::atomic<bool> atento{false};   // watching the turn, to write that block itself
-};
-
-// What the threads of one listing share. The turn is kept in an atomic, so that a thread
-// looks at it without a lock, but it changes under a mutex and a thread sleeps on a condition
-// variable rather than in std::atomic's wait: the libstdc++ of mingw-w64's GCC 12 implements
-// that wait with a lost wake-up (it compares the value outside the lock that notify never
-// takes), which hung the Windows program now and then.
+// What the threads of one listing share: its range, and the relay that writes its blocks.
 struct Reparto {
     uint64_t primero;
     uint64_t ultimo;
-    unsigned hilos;
-    uint64_t bloques;                   // blocks of the listing
     std::size_t ranuras;                // blocks a thread may have searched and not yet formatted
-    Memoria* memorias;                  // each thread's, with its text
-    Salida* salida;
-    Avance* avance;                     // may be null; used by the thread that writes
-    Dormida* esperas;                   // one per thread
-    std::mutex cerrojo{};
-    std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
-    std::atomic<bool> escribiendo{false};  // a thread writes the ready blocks from the turn on; changes under cerrojo
-    std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
+    Relevo relevo;
 };
-
-// Under the cerrojo: the thread whose text holds block `bloque` ready; hilos when none does.
-unsigned dueno_de(const Reparto& reparto, uint64_t bloque) {
-    for (unsigned hilo = 0; hilo < reparto.hilos; ++hilo)
-        if (reparto.memorias[hilo].texto.bloque == bloque) return hilo;
-    return reparto.hilos;
-}
-
-// Whether a text whose last block handed over is `ocupante` is free: that block is written.
-bool texto_libre(const Reparto& reparto, uint64_t ocupante) {
-    return ocupante == sin_bloque || ocupante < reparto.turno.load(std::memory_order_acquire);
-}
-
-// Stops the listing (a failed write, or threads refused): every thread gives up at its next
-// look, and one that sleeps is woken.
-void detiene(Reparto& reparto) {
-    {
-        const std::lock_guard cierre(reparto.cerrojo);
-        reparto.detenido.store(true);
-    }
-    for (unsigned hilo = 0; hilo < reparto.hilos; ++hilo) reparto.esperas[hilo].aviso.notify_one();
-}
 
 uint64_t inicio_de(const Reparto& reparto, uint64_t bloque) {
     return reparto.primero + 2 * pares_por_bloque * bloque;
@@ -136,140 +75,6 @@ std::size_t lineas_de(const Reparto& reparto, uint64_t bloque) {
 // are all touched. 0 for the other blocks, and for a first block no longer than them.
 std::size_t primera_entrega(const Reparto& reparto, uint64_t bloque) {
     return bloque == 0 && lineas_de(reparto, 0) > pares_primera_entrega ? pares_primera_entrega : 0;
-}
-
-// Writes `largo` bytes of `texto`. A failure stops the listing, and the writing is never
-// handed on, so nothing is tried after it: false then.
-bool escribe_o_detiene(Reparto& reparto, const char* texto, std::size_t largo) {
-    if (vuelca(*reparto.salida, texto, largo)) return true;
-    detiene(reparto);
-    return false;
-}
-
-// Writes the ready block of the turn, in thread `dueno`'s text, then the next ones for as
-// long as the next is ready. The caller holds the writing (escribiendo). A block whose
-// thread is watching the turn for it is left to that thread, which writes it at once
-// (espera_texto), from its own processor's cache: copied from there, it costs the kernel
-// less than from another processor's.
-void escribe_listos(Reparto& reparto, unsigned dueno) {
-    for (;;) {
-        const uint64_t bloque = reparto.turno.load(std::memory_order_relaxed);
-        Texto& texto = reparto.memorias[dueno].texto;
-        if (!escribe_o_detiene(reparto, texto.bytes.get(), texto.largo)) return;
-        if (reparto.avance != nullptr)
-            informa_avance(*reparto.avance, (inicio_de(reparto, bloque) - reparto.primero) / 2 + lineas_de(reparto, bloque),
-                           Reloj::now());
-        Dormida* dormida = nullptr;
-        bool sigue;
-        {
-            const std::lock_guard cierre(reparto.cerrojo);
-            texto.bloque = sin_bloque;
-            reparto.turno.store(bloque + 1);
-            // The text's thread may be asleep until this write.
-            if (reparto.esperas[dueno].bloque == bloque) dormida = &reparto.esperas[dueno];
-            dueno = bloque + 1 < reparto.bloques ? dueno_de(reparto, bloque + 1) : reparto.hilos;
-            sigue = dueno < reparto.hilos && !reparto.esperas[dueno].atento.load();
-            reparto.escribiendo.store(sigue);
-        }
-        if (dormida != nullptr) dormida->aviso.notify_one();
-        if (!sigue) return;
-    }
-}
-
-// Under the cerrojo: takes the writing for ready block `bloque` when its turn has come, no
-// other thread writes and the listing goes on. The caller then writes it (escribe_listos).
-bool toma_escritura(Reparto& reparto, uint64_t bloque) {
-    if (reparto.escribiendo.load() || reparto.detenido.load() || reparto.turno.load() != bloque) return false;
-    reparto.escribiendo.store(true);
-    return true;
-}
-
-// Writes thread `hilo`'s ready block `bloque` (and the next ones, as escribe_listos) when
-// toma_escritura gives it the writing. False when it did not.
-bool escribe_propio(Reparto& reparto, unsigned hilo, uint64_t bloque) {
-    {
-        const std::lock_guard cierre(reparto.cerrojo);
-        if (!toma_escritura(reparto, bloque)) return false;
-    }
-    escribe_listos(reparto, hilo);
-    return true;
-}
-
-// Block `bloque` is formatted into thread `hilo`'s text, `largo` bytes: it is ready, and the
-// thread writes it at once when its turn has come and no other thread is writing.
-void entrega(Reparto& reparto, unsigned hilo, uint64_t bloque, std::size_t largo) {
-    bool escribe;
-    {
-        const std::lock_guard cierre(reparto.cerrojo);
-        Texto& texto = reparto.memorias[hilo].texto;
-        texto.largo = largo;
-        texto.bloque = bloque;
-        escribe = toma_escritura(reparto, bloque);
-    }
-    if (escribe) escribe_listos(reparto, hilo);
-}
-
-// A short wait of a spinning thread, which leaves the processor's other work its share.
-void pausa() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield" ::: "memory");
-#endif
-}
-
-// Watches the turn for block `ocupante` until `hasta`: true when the block's turn has come
-// and nobody writes, or when it is written.
-bool acecha_turno(Reparto& reparto, uint64_t ocupante, Reloj::time_point hasta) {
-    for (unsigned vuelta = 1;; ++vuelta) {
-        const uint64_t turno = reparto.turno.load(std::memory_order_acquire);
-        if (turno > ocupante || (turno == ocupante && !reparto.escribiendo.load(std::memory_order_relaxed)))
-            return true;
-        if (reparto.detenido.load(std::memory_order_relaxed)) return false;
-        if (vuelta % 64 == 0 && Reloj::now() >= hasta) return false;
-        pausa();
-    }
-}
-
-// Waits while thread `hilo` has nothing to do but wait for block `ocupante`, ready in its
-// text, to be written. First awake until `hasta`, as the other thread is most often writing
-// the block before and done soon: then it leaves this block to this thread, which writes it
-// from its own cache, without being woken. Then, before sleeping, it writes the turn's block
-// if that is ready and nobody writes it; otherwise it sleeps until its text is free. False if
-// the listing has stopped.
-bool espera_texto(Reparto& reparto, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta) {
-    Dormida& espera = reparto.esperas[hilo];
-    espera.atento.store(true);
-    const bool visto = acecha_turno(reparto, ocupante, hasta);
-    espera.atento.store(false);
-    if (visto) return true;
-    std::unique_lock cierre(reparto.cerrojo);
-    const uint64_t turno = reparto.turno.load();
-    const unsigned dueno = dueno_de(reparto, turno);
-    if (dueno < reparto.hilos && toma_escritura(reparto, turno)) {
-        cierre.unlock();
-        escribe_listos(reparto, dueno);
-        return !reparto.detenido.load();
-    }
-    espera.bloque = ocupante;
-    espera.aviso.wait(cierre, [&] { return texto_libre(reparto, ocupante) || reparto.detenido.load(); });
-    espera.bloque = sin_bloque;
-    return !reparto.detenido.load();
-}
-
-// espera_texto, watching the turn for at most `acecho`, which it then doubles when the wait
-// ended while it watched, or within half of acecho_maximo, and halves otherwise (within
-// acecho_maximo / 128 and acecho_maximo). On a busy machine the waits are long, the
-// watching mostly ends in sleep, and it would only take a processor from the thread that
-// writes; on an idle one the watching mostly sees the turn come.
-bool espera_adaptada(Reparto& reparto, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho) {
-    const Reloj::time_point desde = Reloj::now();
-    const bool sigue = espera_texto(reparto, hilo, ocupante, desde + acecho);
-    constexpr Reloj::duration maximo = acecho_maximo;
-    const Reloj::duration espera = Reloj::now() - desde;
-    acecho = espera < acecho || espera <= maximo / 2 ? std::min<Reloj::duration>(2 * acecho, maximo)
-                                                     : std::max<Reloj::duration>(acecho / 2, maximo / 128);
-    return sigue;
 }
 
 // Sieves the window of block `bloque`. Before, the sieve stream stands just past the window
@@ -313,26 +118,27 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
     uint64_t cribado = sin_bloque;  // the block whose window the sieve stream stands past
     uint64_t ocupante = sin_bloque; // the last block formatted into its text
     Reloj::duration acecho = acecho_maximo;
+    Relevo& relevo = reparto.relevo;
     for (;;) {
-        if (reparto.detenido.load(std::memory_order_relaxed)) return;
+        if (relevo.detenido.load(std::memory_order_relaxed)) return;
 
         // Its ready block first, when its turn has come and nobody writes: the other thread
         // may be waiting for the turn to pass it.
-        if (reparto.turno.load(std::memory_order_acquire) == ocupante &&
-            !reparto.escribiendo.load(std::memory_order_relaxed) && escribe_propio(reparto, hilo, ocupante))
+        if (relevo.turno.load(std::memory_order_acquire) == ocupante &&
+            !relevo.escribiendo.load(std::memory_order_relaxed) && escribe_propio(relevo, hilo, ocupante))
             continue;
 
         // The oldest block searched goes into its text as soon as that is free.
         if (formateados < tomados) {
             const uint64_t b = bloque[formateados % ranuras_sumandos];
-            if (texto_libre(reparto, ocupante)) {
+            if (texto_libre(relevo, ocupante)) {
                 const std::size_t desde = primera_entrega(reparto, b);
-                const std::size_t largo = formatea_bloque(memoria.texto.bytes.get(), inicio_de(reparto, b) + 2 * desde,
+                const std::size_t largo = formatea_bloque(memoria.texto.get(), inicio_de(reparto, b) + 2 * desde,
                                                           ranura(formateados) + desde, lineas_de(reparto, b) - desde,
                                                           memoria.taller.get());
                 formateados++;
                 ocupante = b;
-                entrega(reparto, hilo, b, largo);
+                entrega(relevo, hilo, b, largo);
                 continue;
             }
         }
@@ -340,8 +146,8 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
         // Another block, while a ranura is free: thread i lists blocks i, i + hilos, i + 2 hilos
         // and so on, so that the threads take turns and each writes its own.
         if (!agotados && tomados - formateados < reparto.ranuras) {
-            const uint64_t b = hilo + uint64_t{reparto.hilos} * tomados;
-            if (b >= reparto.bloques) {
+            const uint64_t b = hilo + uint64_t{relevo.hilos} * tomados;
+            if (b >= relevo.bloques) {
                 agotados = true;
                 continue;
             }
@@ -355,9 +161,9 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
                 // Block 0's first lines are searched, formatted and written at once: theirs is
                 // the listing's first write, and this thread's text is free.
                 busca_sumandos(ventana, inicio_de(reparto, b), primeras, indices);
-                char* const texto = memoria.texto.bytes.get();
-                if (!escribe_o_detiene(reparto, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras,
-                                                                              memoria.taller.get())))
+                char* const texto = memoria.texto.get();
+                if (!escribe_o_detiene(relevo, texto, formatea_bloque(texto, inicio_de(reparto, b), indices, primeras,
+                                                                      memoria.taller.get())))
                     return;
             }
             static_assert(pares_primera_entrega % 64 == 0);
@@ -372,7 +178,7 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
         // (a block in a text whose thread is gone is written by the thread writing before it).
         if (formateados == tomados) return;
         // The ranuras are full and its text still holds an unwritten block.
-        if (!espera_adaptada(reparto, hilo, ocupante, acecho)) return;
+        if (!espera_adaptada(relevo, hilo, ocupante, acecho)) return;
     }
 }
 
@@ -416,11 +222,10 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     // Memory for as many threads as the system allows, before anything is written: with
     // none, the listing stops here. A refusal is a result, looked at where it happens; nothing
     // after this allocates.
-    Fila<Dormida> esperas;
+    Fila<Puesto> puestos;
     Fila<Tarea> tareas;
     Fila<Memoria> memorias;
-    if (!esperas.reserva(hilos) || !tareas.reserva(hilos - 1) || !memorias.reserva(hilos)) return {Causa::memoria};
-    while (esperas.size() < hilos) esperas.agrega();
+    if (!puestos.reserva(hilos) || !tareas.reserva(hilos - 1) || !memorias.reserva(hilos)) return {Causa::memoria};
     while (memorias.size() < hilos) {
         if (!toma_memoria(memorias.agrega(), primero, ultimo, ranuras)) {
             memorias.quita_ultimo();
@@ -429,12 +234,14 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
     }
     if (memorias.size() == 0) return {Causa::memoria};
     hilos = static_cast<unsigned>(memorias.size());
+    for (unsigned hilo = 0; hilo < hilos; ++hilo) puestos.agrega().texto.bytes = memorias[hilo].texto.get();
+    const uint64_t lineas = (ultimo - primero) / 2 + 1;
 
     if (avance != nullptr) {
-        avance->total = (ultimo - primero) / 2 + 1;
+        avance->total = lineas;
         avance->inicio = Reloj::now();
     }
-    Reparto reparto{primero, ultimo, hilos, bloques, ranuras, memorias.begin(), &salida, avance, esperas.begin()};
+    Reparto reparto{primero, ultimo, ranuras, {hilos, bloques, lineas, puestos.begin(), &salida, avance}};
     // The tasks are built in the room taken above, so they stay where their threads find them.
     bool rehusados = false;
     for (unsigned hilo = 1; hilo < hilos && !rehusados; ++hilo) {
@@ -447,9 +254,9 @@ Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilo
         // this thread's: stop the ones that started and list on this thread alone, with its
         // memory still untouched (the others may have handed over blocks, never written, in
         // their own texts).
-        detiene(reparto);
+        detiene(reparto.relevo);
         for (Tarea& tarea : tareas) espera_hilo(tarea.sistema);
-        Reparto solo{primero, ultimo, 1, bloques, ranuras, memorias.begin(), &salida, avance, esperas.begin()};
+        Reparto solo{primero, ultimo, ranuras, {1, bloques, lineas, puestos.begin(), &salida, avance}};
         lista_hilo(solo, 0, memorias[0]);
     } else {
         lista_hilo(reparto, 0, memorias[0]);

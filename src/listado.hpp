@@ -35,7 +35,7 @@ inline constexpr std::size_t ranuras_sumandos = 3;
 // How long a thread whose ready block waits for its turn watches the turn before it sleeps,
 // at most: the other thread is most often writing the block before and done within a few
 // hundred microseconds, and then this one writes its own without being woken. The watch
-// adapts to the machine between a 128th of this and this (espera_adaptada in listado.cpp).
+// adapts to the machine between a 128th of this and this (espera_adaptada in relevo.cpp).
 // Chosen with count 10^8 into a new file on tmpfs, idle and with one core busy
 // (doc/performance.md, "Each thread writes its own blocks").
 inline constexpr std::chrono::microseconds acecho_maximo{500};

@@ -1,0 +1,93 @@
+// The relay of the listing's threads: each hands over the blocks it formats into its own text,
+// and the blocks are written in order, one write each, as a rule by the thread that formatted
+// them; a block whose thread sleeps or is gone is written by the thread that wrote the one before.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "avance.hpp"
+#include "salida.hpp"
+
+namespace primos {
+
+// A block number that no listing reaches.
+inline constexpr uint64_t sin_bloque = UINT64_MAX;
+
+// A thread's text as the relay sees it: its thread formats a block into it once the block
+// before in it is written, and it waits there, ready, for its turn. `largo` and `bloque`
+// change under the relay's cerrojo.
+struct Texto {
+    const char* bytes = nullptr;    // the thread's buffer
+    std::size_t largo = 0;          // bytes of the ready block
+    uint64_t bloque = sin_bloque;   // the ready block, formatted and not yet written
+};
+
+// A thread waiting for the block in its text to be written: first awake, watching the turn,
+// then asleep.
+struct Dormida {
+    std::condition_variable aviso;
+    uint64_t bloque = sin_bloque;      // that block while asleep, under the cerrojo; sin_bloque while awake
+    std::atomic<bool> atento{false};   // watching the turn, to write that block itself
+};
+
+// One thread's place in the relay.
+struct Puesto {
+    Texto texto;
+    Dormida espera;
+};
+
+// What the threads of one listing share. The turn is kept in an atomic, so that a thread
+// looks at it without a lock, but it changes under a mutex and a thread sleeps on a condition
+// variable rather than in std::atomic's wait: the libstdc++ of mingw-w64's GCC 12 implements
+// that wait with a lost wake-up (it compares the value outside the lock that notify never
+// takes), which hung the Windows program now and then.
+struct Relevo {
+    unsigned hilos;
+    uint64_t bloques;                   // blocks of the listing
+    uint64_t lineas;                    // lines of the listing, pares_por_bloque a block but the last
+    Puesto* puestos;                    // one per thread
+    Salida* salida;
+    Avance* avance;                     // may be null; used by the thread that writes
+    std::mutex cerrojo{};
+    std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
+    std::atomic<bool> escribiendo{false};  // a thread writes the ready blocks from the turn on; changes under cerrojo
+    std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
+};
+
+// Whether a text whose last block handed over is `ocupante` is free: that block is written.
+inline bool texto_libre(const Relevo& relevo, uint64_t ocupante) {
+    return ocupante == sin_bloque || ocupante < relevo.turno.load(std::memory_order_acquire);
+}
+
+// Stops the listing (a failed write, or threads refused): every thread gives up at its next
+// look, and one that sleeps is woken.
+void detiene(Relevo& relevo);
+
+// Writes `largo` bytes of `texto`. A failure stops the listing, and the writing is never
+// handed on, so nothing is tried after it: false then.
+bool escribe_o_detiene(Relevo& relevo, const char* texto, std::size_t largo);
+
+// Block `bloque` is formatted into thread `hilo`'s text, `largo` bytes: it is ready, and the
+// thread writes it at once (and the next ones ready) when its turn has come and no other
+// thread is writing.
+void entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo);
+
+// Writes thread `hilo`'s ready block `bloque` (and the next ones ready) when its turn has
+// come, no other thread writes and the listing goes on. False when it did not.
+bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque);
+
+// Waits while thread `hilo` has nothing to do but wait for block `ocupante`, ready in its
+// text, to be written: it watches the turn until `hasta` (a time past: one look), then writes
+// the turn's block if that is ready and nobody writes it, or sleeps until its text is free.
+// False if the listing has stopped.
+bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta);
+
+// espera_texto, watching the turn for at most `acecho`, which it then adapts to the machine
+// (within acecho_maximo / 128 and acecho_maximo).
+bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho);
+
+}  // namespace primos

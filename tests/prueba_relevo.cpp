@@ -1,0 +1,368 @@
+// The relay's schedules, forced one step at a time rather than met by chance: the test's own
+// thread plays the listing's threads in the order a row gives, and a real thread takes a wait
+// that may sleep or watch. Each row checks the bytes against the reference listing, which
+// thread made each write, and, at each write, the turn and that the text is not free to its thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "listado.hpp"
+#include "referencia.hpp"
+#include "relevo.hpp"
+
+namespace {
+
+using primos::Reloj;
+constexpr uint64_t lineas_bloque = primos::pares_por_bloque;
+constexpr uint64_t bloques_max = 5;
+
+// The reference listing from 8, bloques_max blocks long, and where each block starts in it.
+struct Referencia {
+    std::string texto;
+    std::size_t inicio[bloques_max + 1];  // bytes before block k; the whole text at bloques_max
+    std::size_t primeras;                 // bytes of block 0's first pares_primera_entrega lines
+};
+
+const Referencia& referencia_de_bloques() {
+    static const Referencia hecha = [] {
+        Referencia r;
+        r.texto = referencia::listado_criba(8, 8 + 2 * (bloques_max * lineas_bloque - 1));
+        std::size_t fin = 0;
+        for (uint64_t linea = 0; linea <= bloques_max * lineas_bloque; ++linea) {
+            if (linea % lineas_bloque == 0) r.inicio[linea / lineas_bloque] = fin;
+            if (linea == primos::pares_primera_entrega) r.primeras = fin;
+            if (linea < bloques_max * lineas_bloque) fin = r.texto.find('\n', fin) + 1;
+        }
+        return r;
+    }();
+    return hecha;
+}
+
+// One step of a schedule, made by thread `hilo` of the listing.
+enum class Accion {
+    entrega,     // formats block `valor` into its text (its text must be free) and hands it over
+    primeras,    // writes block 0's first lines on their own, as the listing's first write
+    propio,      // the listing's look at its own ready block: written if its turn has come and nobody writes
+    acecha,      // begins to watch the turn for its ready block, and is held up there
+    desatiende,  // its watch runs out without having seen the turn, and it is held up again
+    aguarda,     // a real thread waits for its text (espera_texto) without watching: writes the turn's block or sleeps
+    acechando,   // the same, watching the turn until it sees it
+    junta,       // that real thread ends; `valor` is whether the listing goes on for it
+    libre,       // checks whether its text is free (`valor`)
+    turno,       // checks the turn (`valor`)
+};
+
+struct Paso {
+    Accion accion;
+    unsigned hilo;
+    uint64_t valor;
+};
+
+Paso entrega(unsigned hilo, uint64_t bloque) { return {Accion::entrega, hilo, bloque}; }
+Paso primeras() { return {Accion::primeras, 0, 0}; }
+Paso propio(unsigned hilo) { return {Accion::propio, hilo, 0}; }
+Paso acecha(unsigned hilo) { return {Accion::acecha, hilo, 0}; }
+Paso desatiende(unsigned hilo) { return {Accion::desatiende, hilo, 0}; }
+Paso aguarda(unsigned hilo) { return {Accion::aguarda, hilo, 0}; }
+Paso acechando(unsigned hilo) { return {Accion::acechando, hilo, 0}; }
+Paso junta(unsigned hilo, bool sigue) { return {Accion::junta, hilo, sigue}; }
+Paso libre(unsigned hilo, bool si) { return {Accion::libre, hilo, si}; }
+Paso turno(uint64_t bloque) { return {Accion::turno, 0, bloque}; }
+
+// A schedule and what it must write. The listing's blocks are bloques_max long; with
+// `primeras`, block 0 is written in two parts, its first lines and then the rest.
+struct Caso {
+    const char* nombre;
+    unsigned hilos;
+    uint64_t bloques;
+    std::vector<Paso> pasos;
+    const char* escritores;   // the thread that made each write, in order; the failed one included
+    int fallo_en = -1;        // the write (from 0) that fails; -1 for none
+    bool primeras = false;
+    bool abandonado = false;  // a thread left outside the relay (stopped before the listing restarted alone) holds block 1 ready
+};
+
+void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nombre; }
+
+// The thread of the listing that the running code plays.
+thread_local unsigned hilo_actual = 0;
+
+// Waits for `hecho` a loose while (10 s), which only a thread that never comes exceeds.
+template <class Condicion>
+bool llega(Condicion hecho) {
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!hecho()) {
+        if (std::chrono::steady_clock::now() >= hasta) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return true;
+}
+
+// A relay of up to three threads (the third only as a stopped one's text) and its output.
+class Banco {
+public:
+    explicit Banco(const Caso& caso) : caso_(caso) {
+        const Referencia& r = referencia_de_bloques();
+        std::size_t mayor = 0;
+        for (uint64_t b = 0; b < bloques_max; ++b) mayor = std::max(mayor, r.inicio[b + 1] - r.inicio[b]);
+        for (unsigned h = 0; h < 3; ++h) {
+            textos_[h].assign(mayor, '\0');
+            puestos_[h].texto.bytes = textos_[h].data();
+        }
+        if (caso.abandonado) {
+            std::memcpy(textos_[caso.hilos].data(), r.texto.data() + r.inicio[1], r.inicio[2] - r.inicio[1]);
+            puestos_[caso.hilos].texto.largo = r.inicio[2] - r.inicio[1];
+            puestos_[caso.hilos].texto.bloque = 1;
+        }
+    }
+
+    ~Banco() {
+        for (Real& real : reales_) {
+            if (!real.hilo.joinable()) continue;
+            primos::detiene(relevo_);
+            real.hilo.join();
+        }
+    }
+
+    void corre(const Paso& paso) {
+        hilo_actual = paso.hilo;
+        const unsigned h = paso.hilo;
+        primos::Puesto& puesto = puestos_[h];
+        switch (paso.accion) {
+            case Accion::entrega: {
+                if (!primos::texto_libre(relevo_, ocupante_[h])) {
+                    ADD_FAILURE() << "thread " << h << " would format block " << paso.valor << " over block "
+                                  << ocupante_[h] << ", not yet written";
+                    return;
+                }
+                const Referencia& r = referencia_de_bloques();
+                const std::size_t desde = paso.valor == 0 && caso_.primeras ? r.primeras : r.inicio[paso.valor];
+                const std::size_t largo = r.inicio[paso.valor + 1] - desde;
+                std::memcpy(textos_[h].data(), r.texto.data() + desde, largo);
+                ocupante_[h] = paso.valor;
+                primos::entrega(relevo_, h, paso.valor, largo);
+                return;
+            }
+            case Accion::primeras:
+                primos::escribe_o_detiene(relevo_, referencia_de_bloques().texto.data(), referencia_de_bloques().primeras);
+                return;
+            case Accion::propio:
+                mira_el_propio(h);
+                return;
+            case Accion::acecha:
+                puesto.espera.atento.store(true);
+                return;
+            case Accion::desatiende:
+                puesto.espera.atento.store(false);
+                return;
+            case Accion::aguarda:
+            case Accion::acechando:
+                arranca(h, paso.accion == Accion::acechando);
+                return;
+            case Accion::junta: {
+                Real& real = reales_[h];
+                if (!real.hilo.joinable()) {
+                    ADD_FAILURE() << "no thread " << h << " to join";
+                    return;
+                }
+                if (!llega([&] { return real.hecho.load(); })) {
+                    ADD_FAILURE() << "thread " << h << " still waits for block " << ocupante_[h]
+                                  << " with the turn at " << relevo_.turno.load() << ": its wake-up was lost";
+                    primos::detiene(relevo_);
+                }
+                real.hilo.join();
+                EXPECT_EQ(real.sigue, paso.valor != 0) << "whether the listing goes on for thread " << h;
+                return;
+            }
+            case Accion::libre:
+                EXPECT_EQ(primos::texto_libre(relevo_, ocupante_[h]), paso.valor != 0)
+                    << "whether thread " << h << "'s text (block " << ocupante_[h] << ") is free";
+                return;
+            case Accion::turno:
+                EXPECT_EQ(relevo_.turno.load(), paso.valor);
+                return;
+        }
+    }
+
+    // What the relay wrote, checked against the reference and the row.
+    void comprueba() {
+        for (Real& real : reales_) EXPECT_FALSE(real.hilo.joinable()) << "the row leaves a thread running";
+        const Referencia& r = referencia_de_bloques();
+        // Where each write ends in the reference.
+        std::vector<std::size_t> fines;
+        if (caso_.primeras) fines.push_back(r.primeras);
+        for (uint64_t b = 0; b < caso_.bloques; ++b) fines.push_back(r.inicio[b + 1]);
+        const auto hechas = static_cast<std::size_t>(caso_.fallo_en >= 0 ? caso_.fallo_en : static_cast<int>(fines.size()));
+        const std::size_t largo = hechas == 0 ? 0 : fines[hechas - 1];
+        EXPECT_EQ(escritores_, caso_.escritores) << "the thread of each write";
+        EXPECT_EQ(escrito_.size(), largo);
+        EXPECT_TRUE(escrito_ == r.texto.substr(0, largo)) << "the bytes written are not the listing's";
+        if (caso_.fallo_en >= 0) {
+            EXPECT_TRUE(relevo_.detenido.load()) << "a failed write that does not stop the listing";
+        } else {
+            EXPECT_EQ(relevo_.turno.load(), caso_.bloques);
+            EXPECT_FALSE(relevo_.escribiendo.load());
+            EXPECT_FALSE(relevo_.detenido.load());
+        }
+    }
+
+private:
+    struct Real {
+        std::thread hilo;
+        std::atomic<bool> hecho{false};
+        bool sigue = false;
+    };
+
+    static int escribe(void* contexto, const char* datos, std::size_t bytes) {
+        return static_cast<Banco*>(contexto)->escribe(datos, bytes);
+    }
+
+    // The write, in whatever thread makes it: the turn must be that of the block written,
+    // and a text being written must not be free to its thread, which would format its next
+    // block over it.
+    int escribe(const char* datos, std::size_t bytes) {
+        const int llamada = llamadas_++;
+        escritores_ += static_cast<char>('0' + hilo_actual);
+        const uint64_t bloque = caso_.primeras && llamada > 0 ? static_cast<uint64_t>(llamada - 1)
+                                                              : static_cast<uint64_t>(llamada);
+        EXPECT_EQ(relevo_.turno.load(), bloque) << "write " << llamada << " made with the turn elsewhere";
+        for (unsigned h = 0; h < caso_.hilos; ++h) {
+            if (datos == textos_[h].data()) {
+                EXPECT_FALSE(primos::texto_libre(relevo_, ocupante_[h]))
+                    << "write " << llamada << ": thread " << h << "'s text is free to it while it is written";
+            }
+        }
+        if (llamada == caso_.fallo_en) return EIO;
+        escrito_.append(datos, bytes);
+        return 0;
+    }
+
+    // The listing's look at its own ready block, as lista_hilo makes it.
+    void mira_el_propio(unsigned h) {
+        const uint64_t ocupante = ocupante_[h];
+        if (relevo_.turno.load() == ocupante && !relevo_.escribiendo.load())
+            primos::escribe_propio(relevo_, h, ocupante);
+    }
+
+    // A real thread that waits for its text as the listing does, then looks at its own block;
+    // returns once that thread is done, asleep for its block, or watching the turn.
+    void arranca(unsigned h, bool acechando) {
+        Real& real = reales_[h];
+        if (real.hilo.joinable()) {
+            ADD_FAILURE() << "thread " << h << " already waits";
+            return;
+        }
+        real.hecho.store(false);
+        real.hilo = std::thread([this, h, acechando, &real] {
+            hilo_actual = h;
+            // A time past: the watch is one look at the turn.
+            const Reloj::time_point hasta = acechando ? Reloj::now() + std::chrono::hours(1) : Reloj::time_point{};
+            const bool sigue = primos::espera_texto(relevo_, h, ocupante_[h], hasta);
+            if (sigue) mira_el_propio(h);
+            real.sigue = sigue && !relevo_.detenido.load();
+            real.hecho.store(true);
+        });
+        primos::Dormida& espera = puestos_[h].espera;
+        const bool quieto = llega([&] {
+            if (real.hecho.load()) return true;
+            if (acechando) return espera.atento.load();
+            const std::lock_guard cierre(relevo_.cerrojo);
+            return espera.bloque != primos::sin_bloque;
+        });
+        EXPECT_TRUE(quieto) << "thread " << h << " neither ended, slept nor watched";
+    }
+
+    const Caso& caso_;
+    primos::Salida salida_{escribe, this};
+    primos::Puesto puestos_[3];
+    std::vector<char> textos_[3];
+    primos::Relevo relevo_{caso_.hilos, caso_.bloques, caso_.bloques * lineas_bloque, puestos_, &salida_, nullptr};
+    std::atomic<uint64_t> ocupante_[3] = {primos::sin_bloque, primos::sin_bloque, primos::sin_bloque};
+    Real reales_[2];
+    std::atomic<int> llamadas_{0};
+    std::string escritores_;
+    std::string escrito_;
+};
+
+// Thread 0 lists blocks 0, 2, 4, thread 1 blocks 1, 3.
+const Caso casos[] = {
+    {"CadaUnoEscribeElSuyo", 2, 5,
+     {entrega(0, 0), turno(1), entrega(1, 1), turno(2), entrega(0, 2), entrega(1, 3), entrega(0, 4)},
+     "01010"},
+    // A thread hands its block over and goes on searching, or ends: the one before writes it.
+    {"ElAnteriorEscribeElDeUnHiloQueSigueOAcabo", 2, 4,
+     {entrega(1, 1), libre(1, false), entrega(0, 0), libre(1, true), entrega(1, 3), entrega(0, 2)},
+     "0000"},
+    // A thread watching the turn for its block writes it itself.
+    {"ElQueAcechaEscribeElSuyo", 2, 5,
+     {entrega(1, 1), acechando(1), entrega(0, 0), junta(1, true), turno(2), entrega(0, 2), entrega(1, 3),
+      entrega(0, 4)},
+     "01010"},
+    // A thread asleep for its block: the one before writes it and wakes it.
+    {"ElDormidoLoEscribeElAnterior", 2, 5,
+     {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, true), entrega(1, 3), entrega(0, 2), entrega(0, 4)},
+     "00000"},
+    // Block 1 is left to its watching thread, whose watch then runs out unseen: thread 0,
+    // its own watch run out, writes block 1 from thread 1's text, then its own block 2.
+    {"AcechoVencidoEscribeElDelOtro", 2, 5,
+     {entrega(1, 1), acecha(1), entrega(0, 0), turno(1), desatiende(1), entrega(0, 2), aguarda(0), junta(0, true),
+      turno(3), entrega(1, 3), entrega(0, 4)},
+     "00010"},
+    // The same from thread 1: it writes thread 0's block 2, then its own block 3.
+    {"AcechoVencidoDelSegundo", 2, 5,
+     {entrega(0, 0), entrega(0, 2), acecha(0), entrega(1, 1), turno(2), desatiende(0), entrega(1, 3), aguarda(1),
+      junta(1, true), turno(4), entrega(0, 4)},
+     "01110"},
+    // A text holds its block until it is written, however long its watch: the next block
+    // waits for it. Thread 1, back from its watch, writes its own and thread 0's next.
+    {"UnBloqueEsperaSuTexto", 2, 5,
+     {entrega(1, 1), acecha(1), entrega(0, 0), libre(1, false), entrega(0, 2), libre(0, false), desatiende(1),
+      propio(1), libre(0, true), libre(1, true), entrega(1, 3), entrega(0, 4)},
+     "01110"},
+    // Block 0's first lines go out on their own; the turn stays at block 0 until its rest is
+    // written, the sleeper of block 1 with it, or a watcher of block 1.
+    {"PrimeraEntregaConDormido", 2, 3,
+     {entrega(1, 1), aguarda(1), primeras(), turno(0), libre(1, false), entrega(0, 0), junta(1, true), entrega(0, 2)},
+     "0000", -1, true},
+    {"PrimeraEntregaConAcecho", 2, 3,
+     {entrega(1, 1), acechando(1), primeras(), turno(0), entrega(0, 0), junta(1, true), entrega(0, 2)},
+     "0010", -1, true},
+    // The listing restarted on one thread after a refused one: a stopped thread's ready
+    // block, outside the relay, is never written.
+    {"UnHiloQueNoArrancoDejaSuTexto", 1, 3,
+     {entrega(0, 0), turno(1), libre(0, true), entrega(0, 1), turno(2), entrega(0, 2), turno(3)},
+     "000", -1, false, true},
+    // A failed write in each role: the listing stops, nothing more is tried, and each
+    // waiting thread is told.
+    {"FallaElPropioConDormido", 2, 5, {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, false)}, "0", 0},
+    {"FallaElDelDormido", 2, 5, {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, false), entrega(0, 2)}, "00", 1},
+    {"FallaElDelQueAcecha", 2, 5, {entrega(1, 1), acechando(1), entrega(0, 0), junta(1, false)}, "01", 1},
+    {"FallaTrasElAcechoVencido", 2, 5,
+     {entrega(1, 1), acecha(1), entrega(0, 0), desatiende(1), entrega(0, 2), aguarda(0), junta(0, false), aguarda(1),
+      junta(1, false)},
+     "00", 1},
+    {"FallaElDelDormidoPrimero", 2, 5, {entrega(0, 0), entrega(0, 2), aguarda(0), entrega(1, 1), junta(0, false)},
+     "011", 2},
+    {"FallanLasPrimeras", 2, 3, {entrega(1, 1), aguarda(1), primeras(), junta(1, false)}, "0", 0, true},
+};
+
+class Relevo : public testing::TestWithParam<Caso> {};
+
+TEST_P(Relevo, EscribeElListadoEnOrden) {
+    const Caso& caso = GetParam();
+    referencia_de_bloques();
+    Banco banco(caso);
+    for (const Paso& paso : caso.pasos) banco.corre(paso);
+    banco.comprueba();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, Relevo, testing::ValuesIn(casos), [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
