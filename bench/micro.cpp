@@ -160,7 +160,7 @@ void informa_avance_una_vez(benchmark::State& estado) {
     primos::Avance avance;
     avance.activo = true;
     avance.total = uint64_t{1} << 40;
-    avance.escribe = [](std::string_view texto) { benchmark::DoNotOptimize(texto.data()); };
+    avance.escribe = [](std::string_view texto, std::size_t) { benchmark::DoNotOptimize(texto.data()); };
     avance.columnas = primos::columnas_avance;  // the real checks of the terminal
     avance.inicio = primos::Reloj::now() - std::chrono::seconds(2);
     uint64_t hechas = 0;
