@@ -25,9 +25,14 @@ std::atomic<pid_t> dibujante{0};             // the thread writing a frame now, 
 std::atomic<bool> terminando{false};         // a handler has the line: no frame is drawn after
 std::atomic<bool> con_borrado{false};        // the erase-line control, as terminal_con_borrado
 }  // namespace
-static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free,
-              "a signal handler may touch them");
+
+// A handler may touch them only where they need no lock: always on most processors; on some
+// (ARMv5, armel, through the kernel's helpers) that is known only at run time. Where they
+// need one, no handler is set, and a signal leaves the line as it is.
+static bool sin_cerrojo() {
+    return ancho_mostrado.is_lock_free() && dibujante.is_lock_free() && terminando.is_lock_free() &&
+           con_borrado.is_lock_free();
+}
 
 // Longest a handler waits for a frame another thread is writing (the terminal's output
 // stopped with Ctrl-S holds that write), in steps of 1 ms: 100 ms.
@@ -95,6 +100,7 @@ static bool termina_por_omision(int senal) {
 
 void vigila_avance(bool con_control) {
     con_borrado.store(con_control);
+    if (!sin_cerrojo()) return;
     sigset_t bloqueadas;
     sigprocmask(SIG_BLOCK, nullptr, &bloqueadas);
     for (int senal = 1; senal < NSIG; ++senal) {
