@@ -5,14 +5,24 @@ include(CheckCXXSourceCompiles)
 
 # 64-bit and bool loads and stores with each order the listing uses (src/listado.cpp), and
 # the read-modify-write operations of the tests' counters (tests/cupo.hpp,
-# tests/cuenta_reservas.cpp), which link the engine.
+# tests/cuenta_reservas.cpp), which link the engine; and the progress line's question whether
+# its atomics need a lock, where the compiler cannot answer it (src/avance_linux.cpp).
 set(primos_atomicas_programa [[
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 std::atomic<std::uint64_t> palabra{0};
 std::atomic<long long> cupo{-1};
 std::atomic<bool> senal{false};
+std::atomic<std::size_t> ancho{0};
+bool sin_cerrojo() {
+    if constexpr (std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free)
+        return true;
+    else
+        return ancho.is_lock_free() && senal.is_lock_free();
+}
 int main() {
+    if (!sin_cerrojo()) return 1;
     palabra.store(palabra.load(std::memory_order_acquire) + 1);
     palabra.store(palabra.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     palabra.fetch_add(1);

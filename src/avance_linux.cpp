@@ -29,9 +29,15 @@ std::atomic<bool> con_borrado{false};        // the erase-line control, as termi
 // A handler may touch them only where they need no lock: always on most processors; on some
 // (ARMv5, armel, through the kernel's helpers) that is known only at run time. Where they
 // need one, no handler is set, and a signal leaves the line as it is.
+// Asked of the atomics only where the compiler cannot tell: that call may need libatomic,
+// which is linked only where the listing needs it too (cmake/atomicas.cmake).
 static bool sin_cerrojo() {
-    return ancho_mostrado.is_lock_free() && dibujante.is_lock_free() && terminando.is_lock_free() &&
-           con_borrado.is_lock_free();
+    if constexpr (std::atomic<std::size_t>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free)
+        return true;
+    else
+        return ancho_mostrado.is_lock_free() && dibujante.is_lock_free() && terminando.is_lock_free() &&
+               con_borrado.is_lock_free();
 }
 
 // Longest a handler waits for a frame another thread is writing (the terminal's output
