@@ -339,56 +339,6 @@ bool para_mientras_duerme(Terminal& t) {
     return true;
 }
 
-// Stopped by SIGSTOP, which the program cannot see coming, and resumed by SIGCONT; in
-// between, with cambia_ajustes, the settings are changed as a shell that takes the terminal
-// back and runs `stty` would.
-struct Parada {
-    const char* nombre;
-    bool cambia_ajustes;
-};
-
-void PrintTo(const Parada& parada, std::ostream* destino) { *destino << parada.nombre; }
-
-class ParadaDuranteLaEspera : public testing::TestWithParam<std::tuple<Parada, bool>> {};
-
-// After a stop the message is shown once more, on a line of its own, and the settings left
-// at the end are those found on resuming.
-TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
-    const auto [parada, sin_descriptor] = GetParam();
-    Terminal t;
-    termios esperados{};
-    ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
-    const std::size_t desde = t.pantalla.size();
-
-    if (!para_mientras_duerme(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
-    const int estado = espera_parada(t);
-    ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
-    if (parada.cambia_ajustes) {
-        esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
-        tcsetattr(t.esclavo, TCSANOW, &esperados);
-    }
-    kill(t.hijo, SIGCONT);
-    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
-
-    if (sin_descriptor) {
-        ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
-    }
-    teclea(t, "k");
-    const int fin = espera_fin(t);
-    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
-    espera_texto(t, mensaje + "\r\n", 1000, desde);
-    EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
-    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
-                         testing::Combine(testing::Values(Parada{"Sigstop_Sigcont", false},
-                                                          Parada{"Sigstop_Stty_Sigcont", true}),
-                                          testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
-                         });
-
 // Whether the system call `numero` is one of the wait's sleeps (see es_el_sueno).
 bool duerme(long numero, unsigned long long) {
     return es_el_sueno(Llamada{numero, true, {0, 0, 1}, 0});
@@ -411,24 +361,36 @@ bool para_entre_suenos(Terminal& t) {
     return true;
 }
 
-class ParadaEntreSuenos : public testing::TestWithParam<bool> {};
+// Stopped by SIGSTOP, which the program cannot see coming, in its sleep or between two
+// (`detiene`), and resumed by SIGCONT; in between, with cambia_ajustes, the settings are
+// changed as a shell that takes the terminal back and runs `stty` would. Stopped between two
+// sleeps, the changed settings are the only sign of the stop.
+struct Parada {
+    const char* nombre;
+    bool cambia_ajustes;
+    bool (*detiene)(Terminal&);
+};
 
-// While the program is stopped, another process puts back the person's settings with one
-// change, as a shell that takes the terminal back and runs `stty` does, and sends SIGCONT.
-// The changed settings are the only sign of the stop: the message is shown again on a line
-// of its own, a key is taken without Enter, and the changed settings are left at the end.
-TEST_P(ParadaEntreSuenos, LosAjustesCambiadosSonLosDeLaPersona) {
-    const bool sin_descriptor = GetParam();
+void PrintTo(const Parada& parada, std::ostream* destino) { *destino << parada.nombre; }
+
+class ParadaDuranteLaEspera : public testing::TestWithParam<std::tuple<Parada, bool>> {};
+
+// After a stop the message is shown once more, on a line of its own, a key is taken without
+// Enter, and the settings left at the end are those found on resuming.
+TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
+    const auto [parada, sin_descriptor] = GetParam();
     Terminal t;
     termios esperados{};
     ASSERT_NO_FATAL_FAILURE(arranca_hasta_la_espera(t, sin_descriptor, esperados));
     const std::size_t desde = t.pantalla.size();
 
-    if (!para_entre_suenos(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
+    if (!parada.detiene(t)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
     const int estado = espera_parada(t);
     ASSERT_TRUE(WIFSTOPPED(estado) && WSTOPSIG(estado) == SIGSTOP) << estado;
-    esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
-    tcsetattr(t.esclavo, TCSANOW, &esperados);
+    if (parada.cambia_ajustes) {
+        esperados.c_cc[VERASE] = esperados.c_cc[VERASE] == '\b' ? 0x7f : '\b';
+        tcsetattr(t.esclavo, TCSANOW, &esperados);
+    }
     kill(t.hijo, SIGCONT);
     ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
 
@@ -440,11 +402,18 @@ TEST_P(ParadaEntreSuenos, LosAjustesCambiadosSonLosDeLaPersona) {
     EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
     espera_texto(t, mensaje + "\r\n", 1000, desde);
     EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
-    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t))) << "the person's changed settings";
+    EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t))) << "the settings found on resuming";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabla, ParadaEntreSuenos, testing::Bool(),
-                         [](const auto& info) { return "Sigstop_Stty_Sigcont" + descriptor(info.param); });
+INSTANTIATE_TEST_SUITE_P(Tabla, ParadaDuranteLaEspera,
+                         testing::Combine(testing::Values(Parada{"Sigstop_Sigcont", false, para_mientras_duerme},
+                                                          Parada{"Sigstop_Stty_Sigcont", true, para_mientras_duerme},
+                                                          Parada{"EntreSuenos_Sigstop_Stty_Sigcont", true,
+                                                                 para_entre_suenos}),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).nombre) + descriptor(std::get<1>(info.param));
+                         });
 
 bool en_modo_tecla(const termios& ajustes) {
     return (ajustes.c_lflag & (ICANON | ECHO)) == 0;
