@@ -16,6 +16,7 @@
 #include "avance.hpp"
 #include "busqueda.hpp"
 #include "criba.hpp"
+#include "dobles.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"

@@ -24,7 +24,7 @@ target_include_directories(conductores PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # (a TEST_FILTER for the tests left out).
 function(prueba_cruzada nombre)
   add_executable(${nombre} ${nombre}.cpp)
-  target_link_libraries(${nombre} PRIVATE plataforma referencias conductores GTest::gtest_main)
+  target_link_libraries(${nombre} PRIVATE plataforma dobles referencias conductores GTest::gtest_main)
   # Some of these programs also hold process tests, filtered out here; they name the program.
   target_compile_definitions(${nombre} PRIVATE PRIMOS_PROGRAMA="$<TARGET_FILE:primos>")
   gtest_discover_tests(${nombre} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 ${ARGN})

@@ -322,8 +322,8 @@ TEST(Avance, ConLaListaEnUnArchivoSeVeEnLaTerminalYSeBorra) {
     TuboLento tubo(std::chrono::milliseconds(1500));
     prueba::arranca(t, PRIMOS_PROGRAMA, false, tubo.camino.c_str());
     prueba::teclea(t, cuenta_larga);
-    ASSERT_TRUE(prueba::espera_texto(t, "% hecho", 60000)) << t.pantalla;
-    ASSERT_TRUE(prueba::espera_texto(t, mensaje, 300000));
+    ASSERT_TRUE(prueba::aparece_texto(t, "% hecho", 60000)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, mensaje, 300000));
     const std::vector<std::string> trozos = trozos_entre_retornos(dibujado(t, "5000000\r\n"));
     ASSERT_GE(trozos.size(), 2u) << t.pantalla;
     const std::string& ultimo = trozos[trozos.size() - 2];
@@ -342,8 +342,8 @@ TEST(Avance, ConElControlDeBorradoCadaDibujoLoLleva) {
     TuboLento tubo(std::chrono::milliseconds(1500));
     prueba::arranca(t, PRIMOS_PROGRAMA, false, tubo.camino.c_str());
     prueba::teclea(t, cuenta_larga);
-    ASSERT_TRUE(prueba::espera_texto(t, "% hecho", 60000)) << t.pantalla;
-    ASSERT_TRUE(prueba::espera_texto(t, mensaje, 300000));
+    ASSERT_TRUE(prueba::aparece_texto(t, "% hecho", 60000)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, mensaje, 300000));
     const std::string linea = dibujado(t, "5000000\r\n");
     ASSERT_TRUE(linea.starts_with("\r") && linea.ends_with("\x1b[K\r\x1b[K")) << linea;
     std::size_t dibujos = 0;
@@ -425,14 +425,14 @@ TEST_P(AnchoDeTerminal, CadaLineaCabeYSeBorraEntera) {
     fija_columnas(t, caso.columnas);
     std::jthread vaciador = vacia(t.tubo_salida);
     prueba::teclea(t, cuenta_mayor);
-    ASSERT_TRUE(prueba::espera_texto(t, eco));
+    ASSERT_TRUE(prueba::aparece_texto(t, eco));
     if (caso.con == nullptr) {
-        EXPECT_FALSE(prueba::espera_texto(t, "%", 2500)) << "shown after its first second";
+        EXPECT_FALSE(prueba::aparece_texto(t, "%", 2500)) << "shown after its first second";
     } else {
         ASSERT_TRUE(espera_dibujos(t, 3)) << t.pantalla;
     }
     corta_listado(t, vaciador);
-    ASSERT_TRUE(prueba::espera_texto(t, mensaje, 60000)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, mensaje, 60000)) << t.pantalla;
     const std::string linea = dibujado(t, eco);
     if (caso.con == nullptr) {
         EXPECT_EQ(linea, "");
@@ -489,7 +489,7 @@ TEST(Avance, NoSeDibujaSobreUnPaginador) {
     tcsetattr(t.esclavo, TCSANOW, &paginador);
     EXPECT_TRUE(prueba::espera_bytes(t, t.mostrados + 1, 5000)) << "not drawn again after the pager";
     corta_listado(t, vaciador);
-    ASSERT_TRUE(prueba::espera_texto(t, mensaje, 60000)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, mensaje, 60000)) << t.pantalla;
     prueba::teclea(t, "k");
     const int estado = prueba::espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);

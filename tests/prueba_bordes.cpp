@@ -18,6 +18,7 @@
 #include "busqueda.hpp"
 #include "casos_proceso.hpp"
 #include "criba.hpp"
+#include "dobles.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plazo.hpp"

@@ -12,6 +12,7 @@
 
 #include "busqueda.hpp"
 #include "criba.hpp"
+#include "dobles.hpp"
 #include "guarda.hpp"
 #include "linea.hpp"
 #include "listado.hpp"

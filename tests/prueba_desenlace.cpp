@@ -10,6 +10,7 @@
 
 #include "cuenta_reservas.hpp"
 #include "desenlace.hpp"
+#include "dobles.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogo.hpp"
+#include "dobles.hpp"
 
 namespace {
 

@@ -129,11 +129,11 @@ TEST(LecturaEnTerminal, DesdeElSegundoPlanoEsErrorYLaEsperaSigue) {
     prueba::Terminal t;
     prueba::arranca(t, std::vector<std::string>{"/bin/sh", "-c", guion});
     const std::string linea = al_leer + "error de entrada/salida\r\n";
-    ASSERT_TRUE(prueba::espera_texto(t, prueba::prompt + linea)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, prueba::prompt + linea)) << t.pantalla;
     const std::string mensaje = "Presione una tecla para continuar . . . ";
-    EXPECT_FALSE(prueba::espera_texto(t, mensaje, 500)) << "no message in the background";
+    EXPECT_FALSE(prueba::aparece_texto(t, mensaje, 500)) << "no message in the background";
     prueba::teclea(t, "\n");
-    ASSERT_TRUE(prueba::espera_texto(t, mensaje)) << t.pantalla;
+    ASSERT_TRUE(prueba::aparece_texto(t, mensaje)) << t.pantalla;
     EXPECT_FALSE(prueba::espera_bytes(t, t.mostrados + 1, 500)) << "the wait waits: " << t.pantalla;
     EXPECT_TRUE(prueba::sigue_vivo(t));
     prueba::teclea(t, "k");

@@ -20,6 +20,7 @@
 #include "cuenta_reservas.hpp"
 #include "desenlace.hpp"
 #include "dialogo.hpp"
+#include "dobles.hpp"
 #include "listado.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dobles.hpp"
 #include "listado.hpp"
 #include "referencia.hpp"
 

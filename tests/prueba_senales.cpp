@@ -113,7 +113,7 @@ TEST_P(SenalDuranteElListado, TerminaEnseguidaPorLaSenal) {
     Terminal t;
     arranca(t, programa);
     const termios antes = ajustes(t);
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_TRUE(aparece_texto(t, "Numero de resultados: "));
     teclea(t, cuenta + "\n");
     ASSERT_TRUE(espera_bytes(t, 1 << 20)) << "the listing is under way";
 
@@ -154,13 +154,13 @@ int descriptores_de_senales(pid_t pid) {
 void lleva_a_la_espera(Terminal& t, pid_t pid, bool sin_descriptor) {
     teclea(t, sin_descriptor ? "20000\n" : "1\n");
     if (sin_descriptor) {
-        ASSERT_TRUE(espera_texto(t, "4 = 2 + 2"));
+        ASSERT_TRUE(aparece_texto(t, "4 = 2 + 2"));
         rlimit tres{};
         getrlimit(RLIMIT_NOFILE, &tres);
         tres.rlim_cur = 3;  // the hard limit stays, so that the limit can be raised again
         ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &tres, nullptr), 0);
     }
-    ASSERT_TRUE(espera_texto(t, mensaje, 10000)) << t.mostrados << " bytes shown";
+    ASSERT_TRUE(aparece_texto(t, mensaje, 10000)) << t.mostrados << " bytes shown";
     if (sin_descriptor) {
         ASSERT_EQ(descriptores_de_senales(pid), 0) << "the wait has no signal descriptor";
     }
@@ -179,7 +179,7 @@ void con_descriptores(pid_t pid) {
 void arranca_hasta_la_espera(Terminal& t, bool sin_descriptor, termios& antes) {
     arranca(t, programa);
     antes = ajustes(t);
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_TRUE(aparece_texto(t, "Numero de resultados: "));
     ASSERT_NO_FATAL_FAILURE(lleva_a_la_espera(t, t.hijo, sin_descriptor));
 }
 
@@ -268,7 +268,7 @@ void termina_con_una_tecla(Terminal& t, pid_t pid, bool sin_descriptor, std::siz
     teclea(t, "k");
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
-    espera_texto(t, "\r\n", 1000, desde);  // the end may be seen before the last bytes are
+    aparece_texto(t, "\r\n", 1000, desde);  // the end may be seen before the last bytes are
     EXPECT_EQ(t.pantalla.substr(desde), "\r\n") << "nothing shown but the line feed after the key";
 }
 
@@ -392,7 +392,7 @@ TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
         tcsetattr(t.esclavo, TCSANOW, &esperados);
     }
     kill(t.hijo, SIGCONT);
-    ASSERT_TRUE(espera_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
+    ASSERT_TRUE(aparece_texto(t, "\r\n" + mensaje, 5000, desde)) << t.pantalla.substr(desde);
 
     if (sin_descriptor) {
         ASSERT_NO_FATAL_FAILURE(con_descriptores(t.hijo));
@@ -400,7 +400,7 @@ TEST_P(ParadaDuranteLaEspera, MuestraElMensajeOtraVezEnUnaLineaNueva) {
     teclea(t, "k");  // no Enter
     const int fin = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
-    espera_texto(t, mensaje + "\r\n", 1000, desde);
+    aparece_texto(t, mensaje + "\r\n", 1000, desde);
     EXPECT_EQ(t.pantalla.substr(desde), "\r\n" + mensaje + "\r\n") << "the message once more, then the key's line feed";
     EXPECT_TRUE(mismos_ajustes(esperados, ajustes(t))) << "the settings found on resuming";
 }
@@ -427,7 +427,7 @@ TEST(CtrlZSinControlDeTrabajos, NoHaceNadaYLaEsperaSigue) {
     arranca(t, programa);
     const termios antes = ajustes(t);
     teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, mensaje));
+    ASSERT_TRUE(aparece_texto(t, mensaje));
     const std::size_t desde = t.pantalla.size();
 
     teclea(t, "\x1a");
@@ -489,7 +489,7 @@ TEST_P(ConControlDeTrabajos, HaceLoQueDiceElShellYDejaLaTerminalComoEstaba) {
     const auto& [sesion, sin_descriptor] = GetParam();
     Terminal t;
     arranca(t, std::vector<std::string>{trabajos, programa});
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_TRUE(aparece_texto(t, "Numero de resultados: "));
     const pid_t primos = trabajo_de(t.hijo);
     ASSERT_GT(primos, 0);
     termios esperados = ajustes(t);
@@ -509,13 +509,13 @@ TEST_P(ConControlDeTrabajos, HaceLoQueDiceElShellYDejaLaTerminalComoEstaba) {
         const std::size_t desde = t.pantalla.size();
         teclea(t, paso.teclas);
         if (paso.muestra.front() != '[') {
-            ASSERT_TRUE(espera_texto(t, paso.muestra, 5000, desde)) << t.pantalla.substr(desde);
+            ASSERT_TRUE(aparece_texto(t, paso.muestra, 5000, desde)) << t.pantalla.substr(desde);
             // Right below the shell's `fg` line, as it ends where a line begins.
             EXPECT_EQ(t.pantalla.find("\n\r\n" + paso.muestra, desde), std::string::npos) << "an empty line before";
             continue;
         }
         // A report from the shell, which has its terminal back: whichever it is, compare.
-        ASSERT_TRUE(espera_texto(t, "]", 5000, desde)) << t.pantalla.substr(desde);
+        ASSERT_TRUE(aparece_texto(t, "]", 5000, desde)) << t.pantalla.substr(desde);
         const std::size_t informe = t.pantalla.find('[', desde);
         ASSERT_NE(informe, std::string::npos) << t.pantalla.substr(desde);
         EXPECT_EQ(t.pantalla.substr(informe, t.pantalla.find(']', informe) + 1 - informe), paso.muestra)
@@ -552,23 +552,23 @@ TEST_P(FinSinRestaurar, ElShellSigueLeyendoOrdenes) {
     const Final final = GetParam();
     Terminal t;
     arranca(t, std::vector<std::string>{"/usr/bin/env", "PS1=dash$ ", dash, "-i"});
-    ASSERT_TRUE(espera_texto(t, "dash$ ")) << t.pantalla;
+    ASSERT_TRUE(aparece_texto(t, "dash$ ")) << t.pantalla;
     teclea(t, programa + "\n");
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: ")) << t.pantalla;
+    ASSERT_TRUE(aparece_texto(t, "Numero de resultados: ")) << t.pantalla;
     const pid_t primos = trabajo_de(t.hijo);
     ASSERT_GT(primos, 0);
     teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, mensaje)) << t.pantalla;
+    ASSERT_TRUE(aparece_texto(t, mensaje)) << t.pantalla;
 
     const std::size_t desde = t.pantalla.size();
     kill(primos, final.senal);
-    ASSERT_TRUE(espera_texto(t, "dash$ ", 5000, desde)) << "the shell's prompt again\n" << t.pantalla.substr(desde);
+    ASSERT_TRUE(aparece_texto(t, "dash$ ", 5000, desde)) << "the shell's prompt again\n" << t.pantalla.substr(desde);
     // Only once it waits for a command: a read that returned at once, with nothing, has
     // ended the shell by then.
     EXPECT_TRUE(espera_lectura(t, t.hijo)) << "the shell waits for its input\n" << t.pantalla.substr(desde);
     const std::size_t tras_el_prompt = t.pantalla.size();
     teclea(t, "echo vivo\n");
-    EXPECT_TRUE(espera_texto(t, "vivo\r\ndash$ ", 5000, tras_el_prompt)) << t.pantalla.substr(desde);
+    EXPECT_TRUE(aparece_texto(t, "vivo\r\ndash$ ", 5000, tras_el_prompt)) << t.pantalla.substr(desde);
     EXPECT_TRUE(sigue_vivo(t)) << "the shell is still there";
 }
 

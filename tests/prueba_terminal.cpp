@@ -28,17 +28,17 @@ TEST(Terminal, EsperaUnaTeclaNuevaYDejaLaTerminalComoEstaba) {
     Terminal t;
     arranca(t, programa);
     const termios antes = ajustes(t);
-    ASSERT_TRUE(espera_texto(t, "Numero de resultados: "));
+    ASSERT_TRUE(aparece_texto(t, "Numero de resultados: "));
     // The rest of the count's line, and a key typed ahead before the wait, are not the key.
     teclea(t, "3 resto\nx");
-    ASSERT_TRUE(espera_texto(t, "8 = 3 + 5\r\n" + mensaje)) << t.pantalla;
+    ASSERT_TRUE(aparece_texto(t, "8 = 3 + 5\r\n" + mensaje)) << t.pantalla;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(sigue_vivo(t)) << "the wait ended without a fresh key";
     EXPECT_EQ(t.pantalla.find("x", t.pantalla.find(mensaje)), std::string::npos) << "no echo";
     teclea(t, "k");
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-    EXPECT_TRUE(espera_texto(t, mensaje + "\r\n", 1000)) << "a line feed after the key";
+    EXPECT_TRUE(aparece_texto(t, mensaje + "\r\n", 1000)) << "a line feed after the key";
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
 }
 
@@ -46,7 +46,7 @@ TEST(Terminal, ConLaSalidaRedirigidaElMensajeVaAErrorEstandar) {
     Terminal t;
     arranca(t, programa, false);
     teclea(t, "2\n");
-    ASSERT_TRUE(espera_texto(t, mensaje));
+    ASSERT_TRUE(aparece_texto(t, mensaje));
     teclea(t, " ");
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
@@ -67,7 +67,7 @@ TEST(Terminal, ConLaEntradaNoBloqueanteUnaLecturaVaciaNoEsLaTecla) {
     arranca(t, programa);
     const termios antes = ajustes(t);
     teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, mensaje));
+    ASSERT_TRUE(aparece_texto(t, mensaje));
     // The program's standard input shares its open file, and so its flags, with t.esclavo.
     fcntl(t.esclavo, F_SETFL, fcntl(t.esclavo, F_GETFL) | O_NONBLOCK);
     if (!sujeta(t.hijo)) GTEST_SKIP() << "ptrace is not allowed here: " << std::strerror(errno);
@@ -97,13 +97,13 @@ TEST(Terminal, SinSerLaTerminalDeControlTambienEspera) {
     arranca(t, std::vector<std::string>{setsid, "-w", programa});
     const termios antes = ajustes(t);
     teclea(t, "1\n");
-    ASSERT_TRUE(espera_texto(t, "4 = 2 + 2\r\n" + mensaje)) << t.pantalla;
+    ASSERT_TRUE(aparece_texto(t, "4 = 2 + 2\r\n" + mensaje)) << t.pantalla;
     EXPECT_FALSE(espera_bytes(t, t.mostrados + 1, 300)) << "the wait waits: " << t.pantalla;
     EXPECT_TRUE(sigue_vivo(t)) << "the wait ended without a key";
     teclea(t, "k");  // no Enter: the key mode is set
     const int estado = espera_fin(t);
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
-    EXPECT_TRUE(espera_texto(t, mensaje + "\r\n", 1000)) << "a line feed after the key, no echo";
+    EXPECT_TRUE(aparece_texto(t, mensaje + "\r\n", 1000)) << "a line feed after the key, no echo";
     EXPECT_TRUE(mismos_ajustes(antes, ajustes(t)));
 }
 

@@ -117,7 +117,7 @@ void teclea(const Terminal& t, const std::string& texto) {
         throw std::runtime_error("could not type at the terminal");
 }
 
-bool espera_texto(Terminal& t, const std::string& texto, int milisegundos, std::size_t desde) {
+bool aparece_texto(Terminal& t, const std::string& texto, int milisegundos, std::size_t desde) {
     const auto limite = reloj::now() + std::chrono::milliseconds(milisegundos);
     while (t.pantalla.find(texto, desde) == std::string::npos)
         if (!lee_pantalla(t, milisegundos_hasta(limite))) return false;

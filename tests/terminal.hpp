@@ -52,7 +52,7 @@ void teclea(const Terminal& t, const std::string& texto);
 
 // Reads the terminal until `texto` has been shown at or after byte `desde` of t.pantalla,
 // or the time is up.
-bool espera_texto(Terminal& t, const std::string& texto, int milisegundos = 5000, std::size_t desde = 0);
+bool aparece_texto(Terminal& t, const std::string& texto, int milisegundos = 5000, std::size_t desde = 0);
 
 // Reads the terminal until `bytes` bytes in all have been shown, or the time is up.
 bool espera_bytes(Terminal& t, std::size_t bytes, int milisegundos = 5000);

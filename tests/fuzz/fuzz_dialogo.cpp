@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogo.hpp"
+#include "dobles.hpp"
 
 namespace {
 

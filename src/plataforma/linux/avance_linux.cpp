@@ -42,7 +42,7 @@ static bool sin_cerrojo() {
 
 // Longest a handler waits for a frame another thread is writing (the terminal's output
 // stopped with Ctrl-S holds that write), in steps of 1 ms: 100 ms.
-static constexpr int esperas_de_un_milisegundo = 100;
+static constexpr int intentos_de_un_milisegundo = 100;
 
 bool terminal_con_borrado() {
     const char* tipo = std::getenv("TERM");
@@ -66,7 +66,7 @@ void escribe_avance(std::string_view linea, std::size_t ancho) {
 static void borra_y_termina(int senal) {
     terminando.store(true);
     const pid_t propio = gettid();  // a frame this thread was writing stays as far as it got
-    for (int espera = 0; espera < esperas_de_un_milisegundo; ++espera) {
+    for (int intento = 0; intento < intentos_de_un_milisegundo; ++intento) {
         const pid_t otro = dibujante.load();
         if (otro == 0 || otro == propio) break;
         const timespec milisegundo{0, 1000000};

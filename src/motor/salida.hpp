@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace primos {
@@ -22,8 +21,5 @@ struct Salida {
 // Writes the bytes unless an earlier write failed. Returns false once anything has failed.
 bool vuelca(Salida& salida, const char* datos, std::size_t bytes);
 bool vuelca(Salida& salida, std::string_view texto);
-
-// A Salida that appends to a string, for tests and the fuzzer.
-Salida salida_en_memoria(std::string& destino);
 
 }  // namespace primos

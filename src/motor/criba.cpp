@@ -68,7 +68,7 @@ uint32_t fase_de(int64_t impar, uint32_t periodo) {
 
 // Hands over the round's bytes x[0, cuantos) to `salida` with the patterns ANDed in, leaves
 // them all ones for crossings to come, and moves the patterns on by cuantos.
-void entrega(std::array<uint32_t, grupos_patron>& fase, uint8_t* x, uint8_t* salida, std::size_t cuantos) {
+void aplica_patrones(std::array<uint32_t, grupos_patron>& fase, uint8_t* x, uint8_t* salida, std::size_t cuantos) {
     for (std::size_t hecho = 0; hecho < cuantos; hecho += bytes_tajada) {
         const std::size_t n = std::min(bytes_tajada, cuantos - hecho);
         std::array<const uint8_t*, grupos_patron> t;
@@ -245,7 +245,7 @@ void criba_ronda(Criba& criba, uint64_t* bits, std::size_t palabras) {
     // Byte k of the round holds the bits 8k to 8k + 7 of the words: where the words keep
     // their low byte first, the bytes are the words; elsewhere they are put together.
     auto* const salida = reinterpret_cast<uint8_t*>(bits);
-    entrega(criba.fase, criba.bytes.get() + lectura, salida, cuantos);
+    aplica_patrones(criba.fase, criba.bytes.get() + lectura, salida, cuantos);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::size_t w = 0; w < palabras; ++w) {
             uint64_t v = 0;

@@ -95,9 +95,9 @@ static Dueno dueno_de_la_terminal() {
 
 static bool en_primer_plano() { return dueno_de_la_terminal() == Dueno::propio; }
 
-// Takes a pending SIGCONT: true when the program has been resumed, or a SIGCONT sent to
+// Consumes a pending SIGCONT: true when the program has been resumed, or a SIGCONT sent to
 // it, since the last look. sigwait returns at once, the signal being pending.
-static bool toma_continuacion() {
+static bool consume_continuacion() {
     sigset_t pendientes;
     sigpending(&pendientes);
     if (sigismember(&pendientes, SIGCONT) != 1) return false;
@@ -163,11 +163,11 @@ static void devuelve_terminal(Espera& e) {
 // a SIGCONT, unless the process group is orphaned, where the kernel discards them. True when
 // the program was stopped and has been resumed.
 static bool deja_pasar(const Espera& e, int propia) {
-    toma_continuacion();  // an older one says nothing about this stop
+    consume_continuacion();  // an older one says nothing about this stop
     sigprocmask(SIG_UNBLOCK, &e.de_paso, nullptr);
     if (propia != 0) std::raise(propia);
     sigprocmask(SIG_BLOCK, &e.de_paso, nullptr);
-    return toma_continuacion();
+    return consume_continuacion();
 }
 
 // Whether one of `senales` is pending.
@@ -211,7 +211,7 @@ static bool atiende_senales(Espera& e) {
         if (sigismember(&e.de_paso, senal) == 1 && sigismember(&pendientes, senal) == 1)
             (senal == SIGTSTP ? parada : final) = true;
     if (!final && !parada) {
-        if (!toma_continuacion()) return false;
+        if (!consume_continuacion()) return false;
         atiende_continuacion(e, interrumpida);
         return true;
     }
@@ -291,7 +291,7 @@ static Entrada lee_tecla() {
 }
 
 // Waits until a key comes (true), or the terminal is gone (false). Signals come first.
-static bool espera_la_tecla(Espera& e) {
+static bool tecla_recibida(Espera& e) {
     for (;;) {
         if (atiende_senales(e)) continue;
         const Dueno dueno = dueno_de_la_terminal();
@@ -349,12 +349,12 @@ void espera_tecla() {
         e.descriptor_senales = -1;
     }
 
-    const bool tecla = espera_la_tecla(e);
+    const bool tecla = tecla_recibida(e);
     devuelve_terminal(e);
     if (tecla) escribe_todo(e.descriptor_mensaje, "\n", 1);
     for (int descriptor : {e.descriptor_espera, e.descriptor_senales})
         if (descriptor >= 0) ::close(descriptor);
-    toma_continuacion();
+    consume_continuacion();
     sigprocmask(SIG_SETMASK, &previas, nullptr);
 }
 

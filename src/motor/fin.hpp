@@ -1,9 +1,7 @@
-// How a run ends, as the listing and the dialogue hand it back to main: done, or stopped by
-// a failed write, by a failed read of the count, or by a listing that could not have its
-// memory. main turns it into the exit status and the error line (desenlace.hpp).
+// Why the listing and the dialogue stopped, as they hand it back to main: all done, or a
+// failed write, a failed read of the count, or a listing that could not have its memory.
+// main turns it into the exit status and the error line (desenlace.hpp).
 #pragma once
-
-#include <ostream>
 
 namespace primos {
 
@@ -20,11 +18,5 @@ struct Fin {
 
     friend bool operator==(const Fin&, const Fin&) = default;
 };
-
-// For test messages.
-inline std::ostream& operator<<(std::ostream& os, const Fin& fin) {
-    static constexpr const char* nombres[] = {"ninguna", "escritura", "lectura", "memoria"};
-    return os << nombres[static_cast<int>(fin.causa)] << " (" << fin.error << ")";
-}
 
 }  // namespace primos

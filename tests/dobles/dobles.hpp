@@ -1,17 +1,18 @@
-// Where the count is read from: a stream buffer that keeps the error of a read that failed,
-// apart from the end of the input; and one over bytes in memory, for tests and the fuzzer.
+// Stand-ins for the program's input and output, for the tests, the fuzzer and the
+// benchmarks: a reader over bytes in memory, an output that appends to a string, and a Fin
+// in a test's message.
 #pragma once
 
 #include <cstddef>
-#include <streambuf>
+#include <ostream>
+#include <string>
 #include <string_view>
 
-namespace primos {
+#include "fin.hpp"
+#include "lector.hpp"
+#include "salida.hpp"
 
-// A failed read ends the input, as the end of the input does, and leaves its errno here.
-struct Lector : std::streambuf {
-    int error = 0;  // errno of the read that failed, 0 while none has
-};
+namespace primos {
 
 // Reads `bytes`; the read past them ends the input, or fails with `error_al_final` when it is
 // not 0 (a reader that breaks after some bytes).
@@ -29,5 +30,11 @@ private:
     char* inicio_;
     int error_al_final_;
 };
+
+// A Salida that appends to `destino`.
+Salida salida_en_memoria(std::string& destino);
+
+// For test messages: the cause by name, then the error number.
+std::ostream& operator<<(std::ostream& os, const Fin& fin);
 
 }  // namespace primos
