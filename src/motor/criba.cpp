@@ -47,12 +47,18 @@ constexpr Grupo grupo_de() {
     return {P::bytes.data(), P::periodo};
 }
 
-// Each table under 10 KB, 45 KB in all.
+// Each table at most 10 053 bytes (97 x 101 + bytes_tajada), 45 545 in all.
 constexpr std::array<Grupo, grupos_patron> grupos = {
     grupo_de<Patron<3, 5, 7, 11>>(), grupo_de<Patron<13, 17, 19>>(), grupo_de<Patron<23, 29>>(),
     grupo_de<Patron<31, 37>>(),      grupo_de<Patron<41, 43>>(),     grupo_de<Patron<47, 53>>(),
     grupo_de<Patron<59, 61>>(),      grupo_de<Patron<67, 71>>(),     grupo_de<Patron<73, 79>>(),
     grupo_de<Patron<83, 89>>(),      grupo_de<Patron<97, 101>>()};
+static_assert(std::ranges::max(grupos, {}, &Grupo::periodo).periodo + bytes_tajada == 10053);
+static_assert([] {
+    std::size_t bytes = 0;
+    for (const Grupo& g : grupos) bytes += g.periodo + bytes_tajada;
+    return bytes;
+}() == 45545);
 // A slice of a round crosses a pattern's period at most once.
 static_assert(std::ranges::all_of(grupos, [](const Grupo& g) { return g.periodo > bytes_tajada; }));
 
@@ -100,21 +106,18 @@ bool es_primo_pequeno(int64_t n) {
     return true;
 }
 
-uint32_t raiz_entera(uint64_t n) {
-    assert(n <= uint64_t{1} << 33);
-    uint32_t r = 0;
-    for (uint32_t bit = uint32_t{1} << 16; bit != 0; bit >>= 1)
-        if (uint64_t{r + bit} * (r + bit) <= n) r += bit;
-    return r;
-}
-
 // The base primes of a stream are at most the square root of its largest maximo, 2^33; they
 // are sieved at the front of the stream's own buffer before its first use, the odd numbers
-// 1 to raiz_mayor a bit each (5.8 KB), and not on the stack, which may be small.
+// 1 to raiz_mayor a bit each (5 800 bytes), and not on the stack, which may be small.
 constexpr uint32_t raiz_mayor = 92681;
-static_assert(uint64_t{raiz_mayor} * raiz_mayor <= uint64_t{1} << 33 &&
-              uint64_t{raiz_mayor + 1} * (raiz_mayor + 1) > uint64_t{1} << 33);
+static_assert(raiz_mayor == raiz_entera(uint64_t{1} << 33));
 constexpr std::size_t palabras_base = raiz_mayor / 2 / 64 + 1;
+static_assert(palabras_base * sizeof(uint64_t) == 5800);
+// The largest stream, up to 2^33, takes 125 457 bytes of buffer and 8 926 base primes:
+// 196 865 bytes (192 KiB).
+static_assert(bytes_buffer_criba(uint64_t{1} << 33) == 125457 &&
+              bytes_criba(uint64_t{1} << 33) == 125457 + 8926 * sizeof(Tachador) &&
+              bytes_criba(uint64_t{1} << 33) == 196865);
 
 // Bit i of bits[0, palabras) is set when 2i + 1 is a base prime that crosses off.
 struct PrimosBase {
@@ -277,7 +280,7 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     // The buffer: bytes_adelanto bytes and the derrame of the largest base prime, at most
     // the square root of maximo. It holds the base primes' sieve until they are placed.
     const uint32_t raiz = raiz_entera(maximo);
-    criba.bytes = toma_bloque<uint8_t>(bytes_adelanto + raiz + 8);
+    criba.bytes = toma_bloque<uint8_t>(bytes_buffer_criba(maximo));
     if (criba.bytes == nullptr) return false;
     PrimosBase& base = *::new (static_cast<void*>(criba.bytes.get())) PrimosBase;
     primos_base(base, raiz);

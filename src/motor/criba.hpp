@@ -38,7 +38,7 @@ struct Manera {
 };
 
 // A stream of odd numbers, sieved one segment at a time. It owns its memory, taken by
-// prepara_criba: about 150 KB for numbers up to 2^32, 200 KB up to 2^33.
+// prepara_criba: bytes_criba.
 struct Criba {
     int64_t inicio = 1;  // odd number that the next segment starts with
     // Per pattern: its byte that the stream's next byte falls on.
@@ -57,6 +57,41 @@ struct Criba {
     uint32_t alcance = 0;
     uint32_t derrame = 0;  // how far past the horizon the last eight multiples may reach
 };
+
+// The integer square root of n <= 2^33.
+constexpr uint32_t raiz_entera(uint64_t n) {
+    uint32_t r = 0;
+    for (uint32_t bit = uint32_t{1} << 16; bit != 0; bit >>= 1)
+        if (uint64_t{r + bit} * (r + bit) <= n) r += bit;
+    return r;
+}
+
+// The base primes of a stream correct up to `maximo` <= 2^33: the primes above
+// primo_del_patron_mayor whose square is at most maximo.
+constexpr std::size_t cuenta_primos_base(uint64_t maximo) {
+    const uint32_t raiz = raiz_entera(maximo);
+    bool compuesto[raiz_entera(uint64_t{1} << 33) / 2 + 1]{};  // the odd number 2i + 1
+    for (uint32_t p = 3; p * p <= raiz; p += 2)
+        if (!compuesto[p / 2])
+            for (uint32_t m = p * p; m <= raiz; m += 2 * p) compuesto[m / 2] = true;
+    std::size_t cuantos = 0;
+    for (uint32_t impar = primo_del_patron_mayor + 2; impar <= raiz; impar += 2) cuantos += !compuesto[impar / 2];
+    return cuantos;
+}
+
+// The bytes of a stream's buffer, correct up to `maximo`: bytes_adelanto, and past them the
+// reach of the largest base prime's last eight multiples, at most the square root and 8.
+constexpr std::size_t bytes_buffer_criba(uint64_t maximo) { return bytes_adelanto + raiz_entera(maximo) + 8; }
+
+// The bytes prepara_criba takes for a stream correct up to `maximo`: the buffer, and a
+// Tachador for each base prime. Up to 2^32, 98 312 and 6 516 x 8: 150 440 bytes (147 KiB).
+constexpr std::size_t bytes_criba(uint64_t maximo) {
+    const std::size_t primos = cuenta_primos_base(maximo);
+    return bytes_buffer_criba(maximo) + (primos > 0 ? primos * sizeof(Tachador) : 0);
+}
+static_assert(bytes_buffer_criba(uint64_t{1} << 32) == 98312 &&
+              bytes_criba(uint64_t{1} << 32) == 98312 + 6516 * sizeof(Tachador) &&
+              bytes_criba(uint64_t{1} << 32) == 150440);
 
 // Prepares in `criba` a stream that starts at the odd number `inicio` (it may be 1 or
 // negative) and is correct for every number up to `maximo` (at most 2^33), with memory from

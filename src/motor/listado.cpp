@@ -33,13 +33,29 @@ struct Memoria {
 
 // Lines of a block of the listing primero to ultimo: a short listing needs no more room than
 // its own lines.
-std::size_t lineas_por_bloque(uint64_t primero, uint64_t ultimo) {
+constexpr std::size_t lineas_por_bloque(uint64_t primero, uint64_t ultimo) {
     return static_cast<std::size_t>(std::min<uint64_t>(pares_por_bloque, (ultimo - primero) / 2 + 1));
 }
 
+// Bytes of a thread's text: a block's lines at their longest, and the formatter's holgura.
+constexpr std::size_t bytes_texto(uint64_t primero, uint64_t ultimo) {
+    return lineas_por_bloque(primero, ultimo) * bytes_linea_hasta(ultimo) + holgura_bloque;
+}
+
+// Bytes that toma_memoria takes for one thread of the listing primero to ultimo.
+constexpr std::size_t bytes_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
+    return bytes_de<uint64_t>(palabras_ventana(pares_por_bloque)) + bytes_criba(ultimo) +
+           bytes_de<uint16_t>(ranuras * lineas_por_bloque(primero, ultimo)) + bytes_de<char>(bytes_taller) +
+           bytes_de<char>(bytes_texto(primero, ultimo));
+}
+
 // Takes into `memoria` one thread's memory for the listing primero to ultimo, with first
-// addends for `ranuras` blocks: at most 1.7 MiB with 3 ranuras, for ultimo = 2^32. False at
-// the first part the system refuses; what was taken is given back with `memoria`.
+// addends for `ranuras` blocks: bytes_memoria, the most for ultimo = 2^32, 1 586 230 bytes
+// (1.51 MiB) with 3 ranuras: the window 4 224, the sieve stream 150 440, the first addends
+// 196 608, the taller 22 528, the text 1 212 430. Lines up to 2^32 take 31 bytes at most,
+// not 37, so that at most 1 015 822 bytes of the text are ever touched (the holgura
+// included), and at most 1 389 622 of the whole (1.33 MiB).
+// False at the first part the system refuses; what was taken is given back with `memoria`.
 bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);
     memoria.ventana = toma_bloque<uint64_t>(palabras_ventana(pares_por_bloque));
@@ -49,9 +65,16 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     if (memoria.indices == nullptr) return false;
     memoria.taller = toma_bloque<char>(bytes_taller);
     if (memoria.taller == nullptr) return false;
-    memoria.texto = toma_bloque<char>(lineas_max * bytes_linea_hasta(ultimo) + holgura_bloque);
+    memoria.texto = toma_bloque<char>(bytes_texto(primero, ultimo));
     return memoria.texto != nullptr;
 }
+static_assert(bytes_de<uint64_t>(palabras_ventana(pares_por_bloque)) == 4224 && bytes_criba(y_maximo) == 150440 &&
+              bytes_de<uint16_t>(ranuras_sumandos * pares_por_bloque) == 196608 && bytes_taller == 22528 &&
+              bytes_texto(8, y_maximo) == 1212430);
+static_assert(bytes_memoria(8, y_maximo, ranuras_sumandos) == 1586230);
+static_assert(bytes_memoria(8, y_maximo, ranuras_sumandos) - bytes_texto(8, y_maximo) + pares_por_bloque * 31 +
+                  holgura_bloque ==
+              1389622);
 
 // What the threads of one listing share: its range, and the relay that writes its blocks.
 struct Reparto {

@@ -1,6 +1,7 @@
 // The listing: result lines for a run of consecutive even numbers, in ascending order.
 // Sieve a window, search a block, format it, write it; memory is the same for any run long
-// enough to fill a block: at most 1.7 MiB per thread.
+// enough to fill a block, and taken before the first line is written (toma_memoria in
+// listado.cpp).
 #pragma once
 
 #include <chrono>
@@ -14,9 +15,10 @@
 namespace primos {
 
 // Even numbers handled per block; a block's text, up to 31 bytes a line up to 2^32, is one
-// write (the first block's, two).
-// Chosen with: echo 100000000 | primos > /dev/null (16384: 0.267 s, 32768: 0.251 s,
-// 65536: 0.268 s; medians of 5 on 2 cores).
+// write (the first block's, two). Measured with echo 100000000 | primos > /dev/null, 9
+// rounds in turn on one thread: 16384, 32768 and 65536 took the same processor time within
+// the noise (0.19, 0.18 and 0.19 s, medians), and a larger block takes more memory
+// (doc/performance.md, "Blocks of 32768 lines").
 inline constexpr std::size_t pares_por_bloque = 32768;
 
 // Lines of the first block written on their own, before the rest of it is searched and
@@ -31,6 +33,7 @@ inline constexpr std::size_t pares_primera_entrega = 1024;
 // formatted. Chosen with echo 100000000 | /usr/bin/time -f %w primos > /dev/null, voluntary
 // context switches (see doc/performance.md, "Three ranuras").
 inline constexpr std::size_t ranuras_sumandos = 3;
+static_assert(pares_por_bloque * sizeof(uint16_t) == 64 * 1024);
 
 // How long a thread whose ready block waits for its turn watches the turn before it sleeps,
 // at most: the other thread is most often writing the block before and done within a few

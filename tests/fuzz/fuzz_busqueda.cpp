@@ -1,13 +1,14 @@
-// Fuzz target over the block search, on either instruction set. With a sieved window (any
+// Fuzz target over the block search, on any of its instruction sets. With a sieved window (any
 // y0 up to 2^32) each number's first addend must be the one-number search's; with a made-up
 // window (y0 below 2^22, so that trial division stays quick), the first prime of the list
 // whose bit is set, or the trial division's addend where none is. The window is exactly as
 // long as palabras_ventana says, so AddressSanitizer reports a read past it.
 //
-// Input: instruction set (1 byte: even, portable; odd, AVX2 where the processor has it),
-// kind (1 byte: even, sieved; odd, made up), y0 index (4 bytes), count (2 bytes: 1 to
-// 1100), then for a made-up window a density d (1 byte: 1 to 12, one bit in 2^d set, drawn
-// from a seed of 8 bytes) and words XOR-ed into the window from the front (8 bytes each).
+// Input: instruction set (1 byte, modulo 3: 0 portable, 1 AVX2, 2 AVX-512, each where the
+// processor has it, otherwise portable), kind (1 byte: even, sieved; odd, made up), y0 index
+// (4 bytes), count (2 bytes: 1 to 1100), then for a made-up window a density d (1 byte: 1 to
+// 12, one bit in 2^d set, drawn from a seed of 8 bytes) and words XOR-ed into the window
+// from the front (8 bytes each).
 #include <algorithm>
 #include <random>
 #include <vector>

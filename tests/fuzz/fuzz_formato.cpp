@@ -1,14 +1,15 @@
 // Fuzz target over the block formatter: for a starting number y0 up to 2^32, first addends
-// from the block search's list below each y, and either instruction set, formatea_bloque
+// from the block search's list below each y, and any instruction set, formatea_bloque
 // must give what formatea_linea gives line by line, and write nothing past those lines and
 // the holgura (room for no more is allocated, so AddressSanitizer reports a byte further).
 // Runs of up to 6000 lines cross a change of the leading digits (every 5000) more often
 // than not; input that ends early continues as zeros, lines with the first addend 3.
 //
-// Input: instruction set (1 byte: even, portable; odd, AVX2 where the processor has it),
-// y0 index (4 bytes: y0 = 8 + 2i), line count (2 bytes: 1 to 6000), then per line a value v
-// (2 bytes): with its top bit set, any of the list's indices (v mod 304); else one of the
-// first 16 (v mod 16), as most lines of a listing have.
+// Input: instruction set (1 byte, modulo 3: 0 portable, 1 AVX2, 2 AVX-512, each where the
+// processor has it, otherwise portable), y0 index (4 bytes: y0 = 8 + 2i), line count
+// (2 bytes: 1 to 6000), then per line a value v (2 bytes): with its top bit set, any of the
+// list's indices (v mod 304); else one of the first 16 (v mod 16), as most lines of a
+// listing have.
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -64,8 +64,10 @@ void prepara_plataforma() {
 }
 
 // Bytes a pipe on standard output is asked to hold: with the default 64 KiB the reader and
-// the writer take turns far more often. Chosen with:
-//   echo 100000000 | primos | cat > /dev/null   (64 KiB: 2.6 s; 1 MiB: 1.2 s, medians of 5)
+// the writer take turns far more often. Measured with 9 rounds in turn of
+//   echo 100000000 | primos | cat > /dev/null
+// 64 KiB: 2.35 s and 54 635 voluntary context switches; 1 MiB: 1.65 s and 3377 (medians;
+// doc/performance.md, "A 1 MiB pipe").
 static constexpr int bytes_tubo = 1 << 20;
 
 Salida salida_estandar() {
