@@ -1,21 +1,36 @@
-// The processors a listing counts on: those the process may run on, less those that other
-// tasks keep busy when the listing starts. The arithmetic and the reading of the kernel's
-// figures are here; the platform layer fetches them (procesadores_libres in plataforma.hpp).
+// The processors a listing is given: the affinity mask's, bounded by the CPU quota of the
+// process's cgroup. The reading of the kernel's texts is here, without a system call; the
+// platform layer opens the files (procesadores_concedidos in plataforma.hpp).
 #pragma once
 
 #include <string_view>
 
 namespace primos {
 
-// Of `disponibles` processors (the affinity mask's) on a machine with `en_linea` online,
-// those that no other task needs, when `en_marcha` tasks are running or waiting to run, this
-// one among them: the others may run anywhere, so each is counted against the machine's
-// processors, and what is left bounds the mask's. At least 1; `disponibles` when en_linea or
-// en_marcha is 0 (not known).
-unsigned cuenta_libres(unsigned disponibles, unsigned en_linea, unsigned en_marcha);
+// A quota that sets no bound, or one that cannot be read.
+inline constexpr unsigned sin_cuota = 0;
 
-// The tasks running or waiting to run, from the text of Linux's /proc/loadavg
-// ("0.36 1.23 1.89 2/345 12345": 2); 0 when the text is not in that form.
-unsigned tareas_en_marcha(std::string_view carga);
+// The cgroup path in one line of /proc/self/cgroup ("4:cpu,cpuacct:/lote/uno"), when the
+// line is the one for `controlador`: for "cpu", a cgroup v1 line whose list of controllers
+// names it; for "", the cgroup v2 line ("0::/lote/uno"). Empty otherwise.
+std::string_view ruta_de_linea(std::string_view linea, std::string_view controlador);
+
+// The cgroup above `ruta` ("/lote/uno": "/lote"; "/lote": "/"); empty for the root "/" and
+// for a path that does not start with '/'.
+std::string_view ruta_padre(std::string_view ruta);
+
+// Processors a cgroup v2 cpu.max allows ("50000 100000": 1, "150000 100000": 2, rounded
+// up); sin_cuota for "max 100000" and for a text not in that form.
+unsigned procesadores_cpu_max(std::string_view texto);
+
+// The same from cgroup v1's cpu.cfs_quota_us ("-1": no bound) and cpu.cfs_period_us.
+unsigned procesadores_cfs(std::string_view cuota, std::string_view periodo);
+
+// The tighter of two quotas, either of them possibly sin_cuota.
+unsigned cuota_menor(unsigned una, unsigned otra);
+
+// Processors a listing is given: the mask's `mascara` (at least 1), at most `cuota` unless
+// that is sin_cuota.
+unsigned procesadores_con_cuota(unsigned mascara, unsigned cuota);
 
 }  // namespace primos
