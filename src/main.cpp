@@ -6,6 +6,7 @@
 // libgcc_s, whose loading takes stack at start (doc/design.md, "A small stack").
 #include "desenlace.hpp"
 #include "dialogo.hpp"
+#include "eleccion.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"
 
@@ -22,11 +23,11 @@ int main() noexcept {
     if (avance.activo) primos::vigila_avance(avance.con_borrado);
     // The count comes through the platform's reader of standard input, buffer and all here.
     primos::LecturaEstandar entrada;
-    // One thread per processor that the process may run on (taskset and cpusets count) and
-    // that no other task keeps busy as the listing starts, up to 2, leaving one to the
-    // reader of a pipe, a socket or a terminal.
+    // One thread per processor the process is given (its affinity mask, as taskset and
+    // cpusets set it, bounded by its cgroup's CPU quota), up to 2, leaving one to the reader
+    // of a pipe, a socket or a terminal.
     const auto hilos = [](const primos::Salida& destino) {
-        return primos::hilos_por_defecto(primos::procesadores_libres(), destino.con_lector);
+        return primos::hilos_por_defecto(primos::procesadores_concedidos(), destino.con_lector);
     };
     const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
     if (avance.activo) primos::deja_de_vigilar_avance();

@@ -31,6 +31,7 @@ function(prueba_cruzada nombre)
 endfunction()
 
 prueba_cruzada(prueba_busqueda)
+prueba_cruzada(prueba_procesadores TEST_FILTER "-Plataforma.*")
 # The brute-force reference is the same on every machine, and slow under qemu (about 2 min
 # to 6002): cut short, as under the sanitizers.
 target_compile_definitions(prueba_busqueda PRIVATE PRIMOS_LITERAL_HASTA=1202)

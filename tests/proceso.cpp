@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,28 +21,6 @@
 #include <thread>
 
 namespace prueba {
-
-// Writes `texto` to the file at `ruta`, in the child between fork and exec.
-static bool escribe_en(const char* ruta, const std::string& texto) {
-    const int archivo = open(ruta, O_WRONLY | O_CLOEXEC);
-    const bool escrito = archivo >= 0 && write(archivo, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-    if (archivo >= 0) close(archivo);
-    return escrito;
-}
-
-// In the child: `carga` as /proc/loadavg, in a mount namespace of its own; one that a user
-// other than root may make within a user namespace of its own, where it is root.
-static bool muestra_carga(const char* carga) {
-    if (unshare(CLONE_NEWNS) != 0) {
-        const std::string usuario = "0 " + std::to_string(getuid()) + " 1";
-        const std::string grupo = "0 " + std::to_string(getgid()) + " 1";
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !escribe_en("/proc/self/setgroups", "deny") ||
-            !escribe_en("/proc/self/uid_map", usuario) || !escribe_en("/proc/self/gid_map", grupo))
-            return false;
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount(carga, "/proc/loadavg", nullptr, MS_BIND, nullptr) == 0;
-}
 
 Resultado ejecuta_programa(const std::string& programa, const std::string& entrada,
                            const Opciones& opciones) {
@@ -93,7 +70,6 @@ Resultado ejecuta_programa(const std::string& programa, const std::string& entra
         }
         if (opciones.sin_azar) personality(ADDR_NO_RANDOMIZE);
         for (const std::string& ajuste : opciones.entorno) putenv(const_cast<char*>(ajuste.c_str()));
-        if (opciones.carga != nullptr && !muestra_carga(opciones.carga)) _exit(sin_carga);
         execv(programa.c_str(), argv.data());
         _exit(127);
     }

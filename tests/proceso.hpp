@@ -26,11 +26,6 @@ struct Opciones {
     bool sin_azar = false;
     // Settings ("NAME=value") added to the child's environment.
     std::vector<std::string> entorno;
-    // The child sees this file as /proc/loadavg (a bind mount in a mount namespace of its
-    // own, within a user namespace of its own when not root): "0.00 0.00 0.00 1/1 1" shows it
-    // a machine where no other task runs. When the system allows neither, the child ends
-    // with status `sin_carga` before exec.
-    const char* carga = nullptr;
     // A key pressed at the end: standard input stays open; half a second after standard
     // output ends with `aviso`, `tecla` is written to it, and it is closed only once the
     // child's output has ended. Empty `aviso`: standard input is closed after `entrada`.
@@ -53,9 +48,6 @@ struct Opciones {
     std::vector<std::string> entrada_tardia;
     int milisegundos_entre_trozos = 0;
 };
-
-// The status of a child whose `carga` could not be put in place.
-inline constexpr int sin_carga = 125;
 
 struct Resultado {
     std::string salida;

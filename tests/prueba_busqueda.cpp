@@ -16,10 +16,8 @@
 #include "guarda.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
-#include "ocupados.hpp"
 #include "plataforma.hpp"
 #include "plazo.hpp"
-#include "procesadores.hpp"
 #include "referencia.hpp"
 #include "repertorios.hpp"
 
@@ -296,21 +294,6 @@ INSTANTIATE_TEST_SUITE_P(
                prueba::nombre_repertorio(std::get<1>(info.param));
     });
 
-TEST(Listado, HilosPorDefectoSegunLosProcesadores) {
-    // One thread a processor, at least one (a platform that cannot tell says 0), at most 2;
-    // with a reader of its own, one processor is left to it, unless there is only one.
-    struct Caso {
-        unsigned procesadores;
-        unsigned sin_lector;
-        unsigned con_lector;
-    };
-    const Caso casos[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {64, 2, 2}};
-    for (const Caso& caso : casos) {
-        EXPECT_EQ(primos::hilos_por_defecto(caso.procesadores, false), caso.sin_lector) << caso.procesadores;
-        EXPECT_EQ(primos::hilos_por_defecto(caso.procesadores, true), caso.con_lector) << caso.procesadores;
-    }
-}
-
 TEST(Plataforma, ProcesadoresSegunLaAfinidad) {
     // Under taskset, or any affinity mask, the processors the process may run on.
     cpu_set_t antes;
@@ -326,65 +309,6 @@ TEST(Plataforma, ProcesadoresSegunLaAfinidad) {
     const unsigned con_uno = primos::procesadores_disponibles();
     ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
     EXPECT_EQ(con_uno, 1u);
-}
-
-TEST(Procesadores, LibresSegunLasTareasEnMarcha) {
-    // Every task running but this one may take a processor anywhere on the machine; what is
-    // left bounds the mask's, at least 1. A figure not known (0) leaves the mask's.
-    struct Caso {
-        unsigned disponibles, en_linea, en_marcha, libres;
-    };
-    const Caso casos[] = {
-        {2, 2, 1, 2},    // this task alone
-        {2, 2, 2, 1},    // another program busy on one of two
-        {2, 2, 3, 1},    // on both
-        {2, 2, 40, 1},   // far more tasks than processors
-        {1, 2, 1, 1},    // a mask of one
-        {4, 4, 2, 3},
-        {2, 64, 30, 2},  // a large machine, half busy: the mask's
-        {2, 64, 63, 2},
-        {2, 64, 64, 1},
-        {2, 2, 0, 2},    // running tasks not known
-        {2, 0, 3, 2},    // online processors not known
-        {0, 2, 1, 1},    // a mask that says nothing
-    };
-    for (const Caso& caso : casos)
-        EXPECT_EQ(primos::cuenta_libres(caso.disponibles, caso.en_linea, caso.en_marcha), caso.libres)
-            << caso.disponibles << " " << caso.en_linea << " " << caso.en_marcha;
-}
-
-TEST(Procesadores, TareasEnMarchaDeLaLineaDeCarga) {
-    struct Caso {
-        const char* carga;
-        unsigned en_marcha;
-    };
-    const Caso casos[] = {
-        {"0.36 1.23 1.89 2/345 12345\n", 2},
-        {"0.00 0.00 0.00 1/87 4242", 1},
-        {"12.50 9.01 7.77 123/4567 99\n", 123},
-        {"", 0},
-        {"0.36 1.23 1.89\n", 0},          // cut short
-        {"0.36 1.23 1.89 7", 0},           // no slash: cut short too
-        {"0.36 1.23 1.89 2 345 1", 0},
-        {"0.36 1.23 1.89 /345 1", 0},
-        {"0.36 1.23 1.89 -1/345 1", 0},
-        {"0.36 1.23 1.89 99999999999/3 1", 0},  // past unsigned
-    };
-    for (const Caso& caso : casos) EXPECT_EQ(primos::tareas_en_marcha(caso.carga), caso.en_marcha) << caso.carga;
-}
-
-TEST(Plataforma, ProcesadoresLibresConCadaUnoOcupado) {
-    // The figure is the kernel's at the moment of asking: with a thread spinning for every
-    // online processor, none is left but one; without them, at least one and at most the
-    // mask's.
-    const unsigned antes = primos::procesadores_libres();
-    EXPECT_GE(antes, 1u);
-    EXPECT_LE(antes, primos::procesadores_disponibles());
-    const unsigned ocupados = [] {
-        const prueba::Ocupados girando;
-        return primos::procesadores_libres();
-    }();
-    EXPECT_EQ(ocupados, 1u);
 }
 
 TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {

@@ -1,7 +1,7 @@
-// How many listing threads the program starts for each kind of standard output: one a free
-// processor (at most 2) for a file or a device, one processor fewer when another process
-// reads the output as it comes (a pipe, a socket, a terminal), which needs a processor too;
-// one when every processor is busy.
+// How many listing threads the program starts for each kind of standard output: one a
+// processor it is given (its affinity mask, bounded by its cgroup's CPU quota; at most 2) for
+// a file or a device, one processor fewer when another process reads the output as it comes
+// (a pipe, a socket, a terminal), which needs a processor too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "ocupados.hpp"
+#include "grupo_cpu.hpp"
 #include "plataforma.hpp"
 
 namespace {
@@ -65,6 +67,8 @@ void cierra(Destino& d) {
 }
 
 const char* const destinos[] = {"tubo", "socket", "terminal", "archivo", "nulo"};
+// Not a file here: half a second of listing would write gigabytes to the disk.
+const char* const destinos_hilos[] = {"tubo", "socket", "terminal", "nulo"};
 
 TEST(Salida, ConLectorSegunElDestino) {
     for (const char* nombre : destinos) {
@@ -94,12 +98,24 @@ unsigned cuenta_hilos(pid_t pid) {
 
 // The most threads the program had at once while listing the largest count into `d`: from
 // its start until 300 ms after its first bytes reached the other end, or for a second where
-// there is none to watch. Every thread is started before the first write.
-unsigned hilos_del_programa(const Destino& d) {
+// there is none to watch. Every thread is started before the first write. The program runs
+// on one processor of the mask when `uno`, and in `grupo` when given; 0 when it did not
+// write.
+unsigned hilos_del_programa(const Destino& d, bool uno = false, const prueba::GrupoCpu* grupo = nullptr) {
     int entrada[2];
     if (pipe2(entrada, O_CLOEXEC) != 0) return 0;
     const pid_t hijo = fork();
     if (hijo == 0) {
+        if (uno) {
+            cpu_set_t mascara;
+            sched_getaffinity(0, sizeof mascara, &mascara);
+            int primero = 0;
+            while (!CPU_ISSET(primero, &mascara)) ++primero;
+            CPU_ZERO(&mascara);
+            CPU_SET(primero, &mascara);
+            if (sched_setaffinity(0, sizeof mascara, &mascara) != 0) _exit(126);
+        }
+        if (grupo != nullptr && !grupo->entra()) _exit(126);
         dup2(entrada[0], STDIN_FILENO);
         dup2(d.salida, STDOUT_FILENO);
         const int nulo = open("/dev/null", O_WRONLY);
@@ -133,43 +149,46 @@ unsigned hilos_del_programa(const Destino& d) {
 TEST(Programa, HilosSegunLaSalida) {
     cpu_set_t afinidad;
     ASSERT_EQ(sched_getaffinity(0, sizeof afinidad, &afinidad), 0);
-    const auto procesadores = static_cast<unsigned>(CPU_COUNT(&afinidad));
-    const unsigned sin_lector = std::min(procesadores, 2u);
-    const unsigned con_lector = std::clamp(procesadores - 1, 1u, 2u);
-    // The program counts only the processors that no other task keeps busy, and the tests
-    // run beside others: fewer threads are right when a processor was taken around the run,
-    // which is then tried again, twice at most.
-    // Not a file here: half a second of listing would write gigabytes to the disk.
-    for (const char* nombre : {"tubo", "socket", "terminal", "nulo"}) {
-        Destino d = abre_destino(nombre);
-        ASSERT_GE(d.salida, 0) << nombre;
-        const unsigned esperados = d.con_lector ? con_lector : sin_lector;
-        unsigned hilos = 0;
-        bool libres = true;
-        for (int vez = 0; vez < 3 && hilos != esperados; ++vez) {
-            libres = primos::procesadores_libres() == procesadores;
-            hilos = hilos_del_programa(d);
-            libres = libres && primos::procesadores_libres() == procesadores;
-            EXPECT_GE(hilos, 1u) << nombre;
-            EXPECT_LE(hilos, esperados) << nombre;
-            if (!libres) break;
+    const auto todos = static_cast<unsigned>(CPU_COUNT(&afinidad));
+    // The settings the program is run in, and the processors each gives it: its own cgroup
+    // with no quota (the test's cgroup may have one), with quotas of a period of 100 ms, and
+    // one processor of the mask (taskset -c), which needs no cgroup.
+    struct Ajuste {
+        const char* nombre;
+        long cuota_us;      // -1: none; 0: no cgroup of its own
+        bool uno;
+        unsigned procesadores;
+    };
+    const Ajuste ajustes[] = {
+        {"all processors", -1, false, todos},
+        {"one processor", 0, true, 1},
+        {"a quota of half a processor", 50000, false, 1},
+        {"a quota of one processor", 100000, false, 1},
+        {"a quota of one and a half", 150000, false, std::min(todos, 2u)},
+    };
+    for (const Ajuste& ajuste : ajustes) {
+        std::unique_ptr<prueba::GrupoCpu> grupo;
+        if (ajuste.cuota_us != 0) {
+            grupo = std::make_unique<prueba::GrupoCpu>(ajuste.cuota_us, 100000);
+            if (!grupo->creado()) {
+                std::printf("%s: not tried, %s\n", ajuste.nombre, grupo->por_que.c_str());
+                continue;
+            }
         }
-        if (libres) {
-            EXPECT_EQ(hilos, esperados) << nombre << ", " << procesadores << " processors";
+        // Every kind of output once; a reader and none in each other setting.
+        const bool todas = &ajuste == &ajustes[0];
+        for (const char* nombre : destinos_hilos) {
+            if (!todas && std::strcmp(nombre, "tubo") != 0 && std::strcmp(nombre, "nulo") != 0) continue;
+            Destino d = abre_destino(nombre);
+            ASSERT_GE(d.salida, 0) << nombre;
+            const unsigned propios = d.con_lector && ajuste.procesadores > 1 ? ajuste.procesadores - 1 : ajuste.procesadores;
+            const unsigned esperados = std::clamp(propios, 1u, 2u);
+            EXPECT_EQ(hilos_del_programa(d, ajuste.uno, grupo.get()), esperados)
+                << nombre << ", " << ajuste.nombre << ", " << todos << " processors in the mask";
+            cierra(d);
         }
-        cierra(d);
     }
-}
-
-TEST(Programa, UnHiloConCadaProcesadorOcupado) {
-    // With every processor busy the listing takes one thread, whatever its output.
-    const prueba::Ocupados ocupados;
-    for (const char* nombre : {"tubo", "nulo"}) {
-        Destino d = abre_destino(nombre);
-        ASSERT_GE(d.salida, 0) << nombre;
-        EXPECT_EQ(hilos_del_programa(d), 1u) << nombre;
-        cierra(d);
-    }
+    if (!prueba::GrupoCpu(-1, 100000).creado()) GTEST_SKIP() << "only the run on one processor was tried: no cgroup";
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "casos_proceso.hpp"
 #include "hilos.hpp"
+#include "plataforma.hpp"
 #include "proceso.hpp"
 #include "referencia.hpp"
 
@@ -35,37 +35,27 @@ namespace {
 constexpr unsigned long long kib = 1024;
 
 // A directory of this test's own, with the two programs under names of one length (the
-// name is copied to the top of the stack: neither gets more room from a shorter one) and
-// the file that shows the program an idle machine as /proc/loadavg.
+// name is copied to the top of the stack: neither gets more room from a shorter one).
 struct Sitio {
     std::filesystem::path carpeta;
-    std::string primos, entero, carga;
+    std::string primos, entero;
 
     Sitio() {
         carpeta = std::filesystem::temp_directory_path() / ("prueba_pila_" + std::to_string(getpid()));
         std::filesystem::create_directories(carpeta);
         primos = (carpeta / "primos").string();
         entero = (carpeta / "entero").string();
-        carga = (carpeta / "carga").string();
         std::filesystem::create_symlink(PRIMOS_PROGRAMA, primos);
         std::filesystem::create_symlink(PRIMOS_LEE_ENTERO, entero);
-        std::ofstream(carga) << "0.00 0.00 0.00 1/1 1\n";
     }
     ~Sitio() { std::filesystem::remove_all(carpeta); }
 };
 
-// Two threads need two processors that the program sees free: every other task hidden
-// from it (a mount namespace of the child's own), and two in this process's affinity mask.
-bool dos_hilos_posibles(const Sitio& sitio, std::string& por_que) {
-    cpu_set_t afinidad;
-    if (sched_getaffinity(0, sizeof afinidad, &afinidad) != 0 || CPU_COUNT(&afinidad) < 2) {
-        por_que = "fewer than two processors";
-        return false;
-    }
-    prueba::Opciones opciones;
-    opciones.carga = sitio.carga.c_str();
-    if (prueba::ejecuta_programa("/bin/true", "", opciones).estado == prueba::sin_carga) {
-        por_que = "cannot show the program an idle machine (no mount namespace, nor a user namespace, allowed)";
+// Two threads need two processors given to the process: two in its affinity mask, and a
+// CPU quota of its cgroup, if any, of more than one.
+bool dos_hilos_posibles(std::string& por_que) {
+    if (primos::procesadores_concedidos() < 2) {
+        por_que = "fewer than two processors given to this process";
         return false;
     }
     return true;
@@ -97,7 +87,7 @@ TEST(PilaPrincipal, ListaDondeCorreUnProgramaLlanoYNuncaTerminaPorUnaSenal) {
     const Sitio sitio;
     std::string por_que;
     std::vector<Manera> maneras = {{"one thread", false}};
-    if (dos_hilos_posibles(sitio, por_que)) {
+    if (dos_hilos_posibles(por_que)) {
         maneras.push_back({"two threads", true});
     } else {
         std::printf("two threads: not run here, %s\n", por_que.c_str());
@@ -122,7 +112,6 @@ TEST(PilaPrincipal, ListaDondeCorreUnProgramaLlanoYNuncaTerminaPorUnaSenal) {
                     const bool corre = llano.senal == 0 && llano.estado == 0 && llano.salida == "5\n";
                     prueba::Resultado r;
                     if (manera.dos_hilos) {
-                        opciones.carga = sitio.carga.c_str();
                         r = prueba::ejecuta_a_archivo(sitio.primos, entrada, opciones);
                     } else {
                         opciones.procesador = sched_getcpu();
@@ -199,14 +188,13 @@ TEST(PilaDeHilo, RehusadaBajoUnLimiteDeMemoriaListaEntero) {
     if (con_sanitizador) GTEST_SKIP() << "not under a sanitizer";
     const Sitio sitio;
     std::string por_que;
-    if (!dos_hilos_posibles(sitio, por_que)) GTEST_SKIP() << "two threads cannot be asked for here: " << por_que;
+    if (!dos_hilos_posibles(por_que)) GTEST_SKIP() << "two threads cannot be asked for here: " << por_que;
     const int32_t cuenta = 100000;  // four blocks: two threads
     const std::string entero = listado_de(cuenta);
     const std::string entrada = std::to_string(cuenta) + "\n";
     const auto corre = [&](unsigned long long limite_kib) {
         prueba::Opciones opciones;
         opciones.segundos_max = 20;  // a refused thread taken for started hangs the listing
-        opciones.carga = sitio.carga.c_str();
         opciones.limites = {{RLIMIT_AS, limite_kib * kib}};
         return prueba::ejecuta_a_archivo(sitio.primos, entrada, opciones);
     };

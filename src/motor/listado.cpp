@@ -220,17 +220,6 @@ void corre_tarea(void* datos) {
 
 }  // namespace
 
-// The cap keeps the peak memory within 6.5 MiB at every count: each thread adds about
-// 1.25 MiB at the largest counts, and a third would bring it to 7 MiB. Two threads already
-// list faster than any output device takes the text. On 2 cores a pipe's reader and one
-// listing thread keep each other busy, and a second thread only takes the reader's processor
-// from it, idle or with another program busy (doc/performance.md, "A processor for the
-// reader").
-unsigned hilos_por_defecto(unsigned procesadores, bool con_lector) {
-    const unsigned propios = con_lector && procesadores > 1 ? procesadores - 1 : procesadores;
-    return std::clamp(propios, 1u, 2u);
-}
-
 Fin lista_pares(uint64_t primero, uint64_t ultimo, Salida& salida, unsigned hilos,
                 Avance* avance) noexcept {
     assert(primero >= 8 && primero % 2 == 0);

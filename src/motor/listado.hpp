@@ -43,12 +43,6 @@ static_assert(pares_por_bloque * sizeof(uint16_t) == 64 * 1024);
 // (doc/performance.md, "Each thread writes its own blocks").
 inline constexpr std::chrono::microseconds acecho_maximo{500};
 
-// Threads a listing uses on a machine where the process may run on `procesadores`
-// processors that no other task keeps busy (the platform layer's procesadores_libres): one
-// each, but one fewer when another process reads the output as it comes
-// (Salida::con_lector), which needs a processor too; at least 1, at most 2.
-unsigned hilos_por_defecto(unsigned procesadores, bool con_lector);
-
 // Writes the result lines for the even numbers primero, primero + 2, ..., ultimo, using
 // `hilos` threads (0 counts as 1). primero is even and >= 8; ultimo <= 2^32.
 // Stops at the first failed write (Causa::escritura, and salida.error), and writes nothing

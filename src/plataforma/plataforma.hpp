@@ -63,11 +63,11 @@ std::size_t columnas_avance();
 // a cgroup's cpuset, start /affinity), or every processor when the mask cannot be read.
 unsigned procesadores_disponibles();
 
-// Processors a listing may count on as it starts: procesadores_disponibles, less those that
-// other tasks keep busy (on Linux, the tasks running or waiting to run, from /proc/loadavg,
-// against the online processors: cuenta_libres), at least 1. Where that cannot be read, and
-// on Windows, procesadores_disponibles.
-unsigned procesadores_libres();
+// Processors this process is given: procesadores_disponibles, at most the CPU quota of its
+// cgroup and of those above it, rounded up (on Linux, cgroup v2's cpu.max and v1's cfs
+// files: procesadores.hpp). Where no quota is set or none can be read, and on Windows,
+// procesadores_disponibles.
+unsigned procesadores_concedidos();
 
 // The final wait: returns after the person at the console has pressed a key.
 void espera_tecla();

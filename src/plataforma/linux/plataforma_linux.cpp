@@ -8,12 +8,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "escritura_linux.hpp"
@@ -145,32 +146,95 @@ unsigned procesadores_disponibles() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// The tasks running or waiting to run, this one among them; 0 when that cannot be read.
-static unsigned lee_tareas_en_marcha() {
-    char carga[128];
-    ssize_t leidos = -1;
-    const int descriptor = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        leidos = ::read(descriptor, carga, sizeof carga);
-        ::close(descriptor);
+// Bytes for the path of a cgroup's file: the hierarchy's mount, the process's cgroup as
+// /proc/self/cgroup gives it, and the file's name. A longer path is not followed: the mask
+// alone counts then.
+static constexpr std::size_t bytes_ruta_cgroup = 512;
+static constexpr std::string_view montaje_v2 = "/sys/fs/cgroup";
+static constexpr std::string_view montaje_v1 = "/sys/fs/cgroup/cpu";
+static constexpr std::string_view nombre_mas_largo = "/cpu.cfs_period_us";
+
+// Reads into `linea`, `capacidad` bytes, the cgroup of this process for `controlador`
+// (ruta_de_linea) from /proc/self/cgroup, line by line; its length, 0 when none is found or
+// its line does not fit.
+static std::size_t lee_ruta_cgroup(std::string_view controlador, char* linea, std::size_t capacidad) {
+    const int descriptor = ::open("/proc/self/cgroup", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    char trozo[128];
+    std::size_t largo = 0;  // bytes of the line so far
+    bool cabe = true;       // and they fit in `linea`
+    std::size_t hallado = 0;
+    for (bool fin = false; !fin && hallado == 0;) {
+        const ssize_t leidos = ::read(descriptor, trozo, sizeof trozo);
+        if (leidos < 0 && errno == EINTR) continue;
+        fin = leidos <= 0;
+        // The end of the file ends its last line too.
+        const std::size_t cuantos = fin ? 1 : static_cast<std::size_t>(leidos);
+        for (std::size_t i = 0; i < cuantos && hallado == 0; ++i) {
+            if (fin || trozo[i] == '\n') {
+                const std::string_view ruta = cabe ? ruta_de_linea({linea, largo}, controlador) : std::string_view{};
+                if (!ruta.empty()) {
+                    std::memmove(linea, ruta.data(), ruta.size());
+                    hallado = ruta.size();
+                }
+                largo = 0;
+                cabe = true;
+            } else if (largo < capacidad) {
+                linea[largo++] = trozo[i];
+            } else {
+                cabe = false;
+            }
+        }
     }
-    return leidos > 0 ? tareas_en_marcha({carga, static_cast<std::size_t>(leidos)}) : 0;
+    ::close(descriptor);
+    return hallado;
 }
 
-unsigned procesadores_libres() {
-    const unsigned disponibles = procesadores_disponibles();
-    const long en_linea = ::sysconf(_SC_NPROCESSORS_ONLN);
-    const unsigned procesadores = en_linea > 0 ? static_cast<unsigned>(en_linea) : 0;
-    // A task that runs for a moment (a process starting or ending, a kernel worker) keeps no
-    // processor busy: one counts as taken only when three readings 0.1 ms apart say so, and
-    // an idle machine is read once.
-    unsigned libres = cuenta_libres(disponibles, procesadores, lee_tareas_en_marcha());
-    for (int lectura = 1; lectura < 3 && libres < disponibles; ++lectura) {
-        const timespec pausa{0, 100000};
-        ::nanosleep(&pausa, nullptr);
-        libres = std::max(libres, cuenta_libres(disponibles, procesadores, lee_tareas_en_marcha()));
-    }
-    return libres;
+// The text of the file at `ruta`, its first `capacidad` bytes, read into `bufer`; empty
+// when it cannot be read.
+static std::string_view lee_texto(const char* ruta, char* bufer, std::size_t capacidad) {
+    const int descriptor = ::open(ruta, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    ssize_t leidos;
+    do leidos = ::read(descriptor, bufer, capacidad);
+    while (leidos < 0 && errno == EINTR);
+    ::close(descriptor);
+    return leidos > 0 ? std::string_view{bufer, static_cast<std::size_t>(leidos)} : std::string_view{};
+}
+
+// The quota of one cgroup, whose directory's path ends at `fin` in `ruta`, with room there
+// for a file's name: v2's cpu.max, or v1's two cfs files.
+static unsigned cuota_de(char* ruta, char* fin, bool v1) {
+    const auto nombra = [&](std::string_view nombre) {
+        std::memcpy(fin, nombre.data(), nombre.size());
+        fin[nombre.size()] = '\0';
+        return ruta;
+    };
+    char texto[32];
+    if (!v1) return procesadores_cpu_max(lee_texto(nombra("/cpu.max"), texto, sizeof texto));
+    char periodo[32];
+    const std::string_view cuota = lee_texto(nombra("/cpu.cfs_quota_us"), texto, sizeof texto);
+    return procesadores_cfs(cuota, lee_texto(nombra("/cpu.cfs_period_us"), periodo, sizeof periodo));
+}
+
+// The tightest CPU quota of this process's cgroup and of those above it, up to the root,
+// in the hierarchy mounted at `montaje` (v1's cpu controller, or v2's); sin_cuota when none
+// is set or none can be read.
+static unsigned cuota_cgroup(std::string_view montaje, bool v1) {
+    char ruta[bytes_ruta_cgroup];
+    std::memcpy(ruta, montaje.data(), montaje.size());
+    char* const propia = ruta + montaje.size();
+    const std::size_t capacidad = sizeof ruta - montaje.size() - nombre_mas_largo.size() - 1;
+    std::string_view cgroup{propia, lee_ruta_cgroup(v1 ? "cpu" : "", propia, capacidad)};
+    unsigned cuota = sin_cuota;
+    for (; !cgroup.empty(); cgroup = ruta_padre(cgroup))
+        cuota = cuota_menor(cuota, cuota_de(ruta, propia + cgroup.size(), v1));
+    return cuota;
+}
+
+unsigned procesadores_concedidos() {
+    return procesadores_con_cuota(procesadores_disponibles(),
+                                  cuota_menor(cuota_cgroup(montaje_v2, false), cuota_cgroup(montaje_v1, true)));
 }
 
 }  // namespace primos

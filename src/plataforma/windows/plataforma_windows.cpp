@@ -150,9 +150,8 @@ unsigned procesadores_disponibles() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Windows tells the tasks running only through interfaces of its own that this program does
-// without: the mask's processors.
-unsigned procesadores_libres() { return procesadores_disponibles(); }
+// A job object's CPU rate is not read: the mask's processors.
+unsigned procesadores_concedidos() { return procesadores_disponibles(); }
 
 // The interpreter prints its own message and waits for a key; at the end of a redirected
 // input it returns at once. Its result is of no interest.
