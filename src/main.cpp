@@ -26,12 +26,12 @@ int main() noexcept {
     // One thread per processor the process is given (its affinity mask, as taskset and
     // cpusets set it, bounded by its cgroup's CPU quota), up to 2, leaving one to the reader
     // of a pipe, a socket or a terminal.
-    const auto hilos = [](const primos::Salida& destino) {
+    const auto elige_hilos = [](const primos::Salida& destino) {
         return primos::hilos_por_defecto(primos::procesadores_concedidos(), destino.con_lector);
     };
-    const primos::Desenlace fin = primos::desenlace(primos::ejecuta(entrada, salida, &avance, hilos));
+    const primos::Desenlace cierre = primos::desenlace(primos::ejecuta(entrada, salida, &avance, elige_hilos));
     if (avance.activo) primos::deja_de_vigilar_avance();
-    if (!fin.mensaje().empty()) primos::escribe_error(fin.mensaje());
+    if (!cierre.mensaje().empty()) primos::escribe_error(cierre.mensaje());
     primos::espera_tecla();
-    return fin.estado;
+    return cierre.estado;
 }

@@ -34,9 +34,9 @@ class Desenlace : public testing::TestWithParam<Mapeo> {};
 
 TEST_P(Desenlace, EstadoYLinea) {
     const Mapeo& caso = GetParam();
-    const primos::Desenlace fin = primos::desenlace(caso.fin);
-    EXPECT_EQ(fin.estado, caso.estado) << caso.motivo;
-    EXPECT_EQ(fin.mensaje(), caso.mensaje) << caso.motivo;
+    const primos::Desenlace cierre = primos::desenlace(caso.fin);
+    EXPECT_EQ(cierre.estado, caso.estado) << caso.motivo;
+    EXPECT_EQ(cierre.mensaje(), caso.mensaje) << caso.motivo;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,9 +92,9 @@ template <std::size_t n>
 void cada_error_en_castellano(const int (&errores)[n], Causa causa, const std::string& prefijo) {
     std::set<std::string> vistos;
     for (const int error : errores) {
-        const primos::Desenlace fin = primos::desenlace({causa, error});
-        const std::string mensaje(fin.mensaje());
-        EXPECT_EQ(fin.estado, 1) << error;
+        const primos::Desenlace cierre = primos::desenlace({causa, error});
+        const std::string mensaje(cierre.mensaje());
+        EXPECT_EQ(cierre.estado, 1) << error;
         ASSERT_EQ(mensaje.rfind(prefijo, 0), 0u) << error;
         ASSERT_TRUE(mensaje.ends_with("\n")) << error;
         const std::string nombre = mensaje.substr(prefijo.size(), mensaje.size() - prefijo.size() - 1);

@@ -157,10 +157,10 @@ public:
                 mira_el_propio(h);
                 return;
             case Accion::acecha:
-                puesto.espera.atento.store(true);
+                puesto.dormida.atento.store(true);
                 return;
             case Accion::desatiende:
-                puesto.espera.atento.store(false);
+                puesto.dormida.atento.store(false);
                 return;
             case Accion::aguarda:
             case Accion::acechando:
@@ -269,12 +269,12 @@ private:
             real.sigue = sigue && !relevo_.detenido.load();
             real.hecho.store(true);
         });
-        primos::Dormida& espera = puestos_[h].espera;
+        primos::Dormida& dormida = puestos_[h].dormida;
         const bool quieto = llega([&] {
             if (real.hecho.load()) return true;
-            if (acechando) return espera.atento.load();
+            if (acechando) return dormida.atento.load();
             const std::lock_guard cierre(relevo_.cerrojo);
-            return espera.bloque != primos::sin_bloque;
+            return dormida.bloque != primos::sin_bloque;
         });
         EXPECT_TRUE(quieto) << "thread " << h << " neither ended, slept nor watched";
     }

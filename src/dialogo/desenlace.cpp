@@ -116,20 +116,20 @@ static const char* describe_error(int error, bool al_leer) {
 }
 
 // Appends `texto` to the line, cut where the buffer ends (a line feed always fits after it).
-static void anade(Desenlace& fin, std::string_view texto) {
-    const std::size_t cabe = sizeof fin.texto - 1 - fin.bytes;
+static void anade(Desenlace& cierre, std::string_view texto) {
+    const std::size_t cabe = sizeof cierre.texto - 1 - cierre.bytes;
     const std::size_t bytes = std::min(texto.size(), cabe);
-    std::memcpy(fin.texto + fin.bytes, texto.data(), bytes);
-    fin.bytes += bytes;
+    std::memcpy(cierre.texto + cierre.bytes, texto.data(), bytes);
+    cierre.bytes += bytes;
 }
 
 static Desenlace fallo(std::string_view principio, std::string_view nombre) {
-    Desenlace fin;
-    fin.estado = 1;
-    anade(fin, principio);
-    anade(fin, nombre);
-    fin.texto[fin.bytes++] = '\n';
-    return fin;
+    Desenlace cierre;
+    cierre.estado = 1;
+    anade(cierre, principio);
+    anade(cierre, nombre);
+    cierre.texto[cierre.bytes++] = '\n';
+    return cierre;
 }
 
 Desenlace desenlace(const Fin& fin) {

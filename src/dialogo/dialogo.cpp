@@ -23,7 +23,7 @@ Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance, unsigned hi
     return {};
 }
 
-Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned (*hilos)(const Salida&)) {
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned (*elige_hilos)(const Salida&)) {
     // The prompt goes out in its own write, before the read waits for the count.
     if (!vuelca(salida, "Numero de resultados: ")) return escritura_fallida(salida);
     // The stream keeps no buffer or memory of its own: the lector holds the bytes. It ends
@@ -35,7 +35,7 @@ Fin ejecuta(Lector& lector, Salida& salida, Avance* avance, unsigned (*hilos)(co
         return lee_cuenta(entrada);
     }();
     if (lector.error != 0) return {Causa::lectura, lector.error};
-    return lista_resultados(cuenta, salida, avance, hilos != nullptr ? hilos(salida) : 1);
+    return lista_resultados(cuenta, salida, avance, elige_hilos != nullptr ? elige_hilos(salida) : 1);
 }
 
 }  // namespace primos

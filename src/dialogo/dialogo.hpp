@@ -22,9 +22,9 @@ int32_t lee_cuenta(std::istream& entrada);
 Fin lista_resultados(int32_t cuenta, Salida& salida, Avance* avance = nullptr, unsigned hilos = 1);
 
 // Prompts for the count on `salida`, reads it from `lector` and writes the listing, with the
-// threads that `hilos` asks for once the count is read (one when null): the processors free
+// threads that `elige_hilos` gives once the count is read (one when null): the processors given
 // then, not while the prompt waited, are the listing's. A read that fails before the count
 // has ended (the end of the input is no failure) lists nothing.
-Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr, unsigned (*hilos)(const Salida&) = nullptr);
+Fin ejecuta(Lector& lector, Salida& salida, Avance* avance = nullptr, unsigned (*elige_hilos)(const Salida&) = nullptr);
 
 }  // namespace primos

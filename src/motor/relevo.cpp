@@ -41,9 +41,9 @@ void escribe_listos(Relevo& relevo, unsigned dueno) {
             texto.bloque = sin_bloque;
             relevo.turno.store(bloque + 1);
             // The text's thread may be asleep until this write.
-            if (relevo.puestos[dueno].espera.bloque == bloque) dormida = &relevo.puestos[dueno].espera;
+            if (relevo.puestos[dueno].dormida.bloque == bloque) dormida = &relevo.puestos[dueno].dormida;
             dueno = bloque + 1 < relevo.bloques ? dueno_de(relevo, bloque + 1) : relevo.hilos;
-            sigue = dueno < relevo.hilos && !relevo.puestos[dueno].espera.atento.load();
+            sigue = dueno < relevo.hilos && !relevo.puestos[dueno].dormida.atento.load();
             relevo.escribiendo.store(sigue);
         }
         if (dormida != nullptr) dormida->aviso.notify_one();
@@ -53,7 +53,7 @@ void escribe_listos(Relevo& relevo, unsigned dueno) {
 
 // Under the cerrojo: takes the writing for ready block `bloque` when its turn has come, no
 // other thread writes and the listing goes on. The caller then writes it (escribe_listos).
-bool toma_escritura(Relevo& relevo, uint64_t bloque) {
+bool ocupa_turno(Relevo& relevo, uint64_t bloque) {
     if (relevo.escribiendo.load() || relevo.detenido.load() || relevo.turno.load() != bloque) return false;
     relevo.escribiendo.store(true);
     return true;
@@ -88,7 +88,7 @@ void detiene(Relevo& relevo) {
         const std::lock_guard cierre(relevo.cerrojo);
         relevo.detenido.store(true);
     }
-    for (unsigned hilo = 0; hilo < relevo.hilos; ++hilo) relevo.puestos[hilo].espera.aviso.notify_one();
+    for (unsigned hilo = 0; hilo < relevo.hilos; ++hilo) relevo.puestos[hilo].dormida.aviso.notify_one();
 }
 
 bool escribe_o_detiene(Relevo& relevo, const char* texto, std::size_t largo) {
@@ -100,7 +100,7 @@ bool escribe_o_detiene(Relevo& relevo, const char* texto, std::size_t largo) {
 bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque) {
     {
         const std::lock_guard cierre(relevo.cerrojo);
-        if (!toma_escritura(relevo, bloque)) return false;
+        if (!ocupa_turno(relevo, bloque)) return false;
     }
     escribe_listos(relevo, hilo);
     return true;
@@ -113,7 +113,7 @@ void entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo) 
         Texto& texto = relevo.puestos[hilo].texto;
         texto.largo = largo;
         texto.bloque = bloque;
-        escribe = toma_escritura(relevo, bloque);
+        escribe = ocupa_turno(relevo, bloque);
     }
     if (escribe) escribe_listos(relevo, hilo);
 }
@@ -122,22 +122,22 @@ void entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo) 
 // done soon: then it leaves this block to this thread, which writes it from its own cache,
 // without being woken.
 bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta) {
-    Dormida& espera = relevo.puestos[hilo].espera;
-    espera.atento.store(true);
+    Dormida& dormida = relevo.puestos[hilo].dormida;
+    dormida.atento.store(true);
     const bool visto = acecha_turno(relevo, ocupante, hasta);
-    espera.atento.store(false);
+    dormida.atento.store(false);
     if (visto) return true;
     std::unique_lock cierre(relevo.cerrojo);
     const uint64_t turno = relevo.turno.load();
     const unsigned dueno = dueno_de(relevo, turno);
-    if (dueno < relevo.hilos && toma_escritura(relevo, turno)) {
+    if (dueno < relevo.hilos && ocupa_turno(relevo, turno)) {
         cierre.unlock();
         escribe_listos(relevo, dueno);
         return !relevo.detenido.load();
     }
-    espera.bloque = ocupante;
-    espera.aviso.wait(cierre, [&] { return texto_libre(relevo, ocupante) || relevo.detenido.load(); });
-    espera.bloque = sin_bloque;
+    dormida.bloque = ocupante;
+    dormida.aviso.wait(cierre, [&] { return texto_libre(relevo, ocupante) || relevo.detenido.load(); });
+    dormida.bloque = sin_bloque;
     return !relevo.detenido.load();
 }
 
@@ -149,8 +149,8 @@ bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::du
     const Reloj::time_point desde = Reloj::now();
     const bool sigue = espera_texto(relevo, hilo, ocupante, desde + acecho);
     constexpr Reloj::duration maximo = acecho_maximo;
-    const Reloj::duration espera = Reloj::now() - desde;
-    acecho = espera < acecho || espera <= maximo / 2 ? std::min<Reloj::duration>(2 * acecho, maximo)
+    const Reloj::duration aguardado = Reloj::now() - desde;
+    acecho = aguardado < acecho || aguardado <= maximo / 2 ? std::min<Reloj::duration>(2 * acecho, maximo)
                                                      : std::max<Reloj::duration>(acecho / 2, maximo / 128);
     return sigue;
 }

@@ -37,7 +37,7 @@ struct Dormida {
 // One thread's place in the relay.
 struct Puesto {
     Texto texto;
-    Dormida espera;
+    Dormida dormida;
 };
 
 // What the threads of one listing share. The turn is kept in an atomic, so that a thread
