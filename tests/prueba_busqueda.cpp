@@ -13,6 +13,7 @@
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "guarda.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 #include "ocupados.hpp"
