@@ -255,7 +255,11 @@ char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t*
 // blanks are zero, ORed with the eight digits in their places. The indices go first, a tanda
 // at a time, into the templates' byte offsets (304 * 64 bytes fit in 16 bits), a few vector
 // instructions for 16 of them: each line then reaches its template without scaling its index.
-template <bool comprueba>
+// With `en_mitades` (leading digits of three digits or more), y's last digits lie in the
+// line's first 16 bytes and those of y - a in its last 16 (see mitades_desde): the source's
+// upper half is then a 16-byte load from the table, y - a's digits in its bytes 4 to 7, in
+// the same instruction that inserts it.
+template <bool comprueba, bool en_mitades>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
                                                    std::ptrdiff_t sitio_y, const Plantillas& plantillas,
                                                    std::size_t m, const Prestamo& prestamo) {
@@ -280,9 +284,15 @@ template <bool comprueba>
             int32_t digitos_y;
             int32_t digitos_b;
             std::memcpy(&digitos_y, fuente_y, 4);
-            std::memcpy(&digitos_b, fuente_y + desvio, 4);
-            const __m256i digitos =
-                _mm256_blend_epi32(_mm256_set1_epi32(digitos_y), _mm256_set1_epi32(digitos_b), 0xAA);
+            __m256i digitos;
+            if constexpr (en_mitades) {
+                digitos = _mm256_inserti128_si256(
+                    _mm256_set1_epi32(digitos_y), _mm_loadu_si128(reinterpret_cast<const __m128i*>(fuente_y + desvio - 4)),
+                    1);
+            } else {
+                std::memcpy(&digitos_b, fuente_y + desvio, 4);
+                digitos = _mm256_blend_epi32(_mm256_set1_epi32(digitos_y), _mm256_set1_epi32(digitos_b), 0xAA);
+            }
             const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
             const __m256i texto = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
@@ -305,13 +315,24 @@ struct Formateadores {
     FormateaLineas sin_prestamo;
 };
 
-Formateadores formateadores(Repertorio repertorio) {
+// Leading digits from which y - a's last four digits lie past a line's first 16 bytes: at
+// byte 2m + 9 + 7 - 5 at least (a of one digit), 17 for m = 3, where those of y end at byte
+// m + 3 < 16. y - a's are then read 4 bytes early, 16 bytes in all, within the table: y - a
+// mod 10^4 is 1 at least and 9995 at most.
+constexpr std::size_t mitades_desde = 3;
+static_assert(2 * mitades_desde + 9 + 7 - 5 >= 16 && largo_alto_maximo + 4 <= 16);
+
+Formateadores formateadores(Repertorio repertorio, std::size_t m) {
     assert(repertorio_disponible(repertorio));
 #if defined(__x86_64__)
     // avx512 implies AVX2, which the formatter's lines need; they gain nothing from wider vectors.
-    if (repertorio != Repertorio::portatil) return {formatea_lineas_avx2<true>, formatea_lineas_avx2<false>};
+    if (repertorio != Repertorio::portatil) {
+        if (m >= mitades_desde) return {formatea_lineas_avx2<true, true>, formatea_lineas_avx2<false, true>};
+        return {formatea_lineas_avx2<true, false>, formatea_lineas_avx2<false, false>};
+    }
 #endif
     (void)repertorio;
+    (void)m;
     return {formatea_lineas_portatil<true>, formatea_lineas_portatil<false>};
 }
 
@@ -332,7 +353,6 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
     // Below 10^4 there are no shared leading digits.
     for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) formatea_general(i);
 
-    const Formateadores formatea = formateadores(repertorio);
     // In the taller, not zero-filled: the first prepara_plantillas makes every template whole.
     void* sitio = taller;
     std::size_t espacio = bytes_taller;
@@ -346,6 +366,7 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
         const Alto texto_alto = formatea_alto(alto);
         const std::size_t m = texto_alto.largo;
         prepara_plantillas(plantillas, texto_alto);
+        const Formateadores formatea = formateadores(repertorio, m);
 
         // While y's last four digits are below the largest first addend, y - a may borrow
         // from the leading digits: then its own leading digits are alto - 1, of as many
