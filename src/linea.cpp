@@ -88,30 +88,36 @@ constexpr std::size_t bytes_plantilla = 32;
 // The line for one first addend a and one value of the leading digits (m of them): the
 // leading digits, four zero bytes for y's last digits, " = a + ", the leading digits again,
 // four zero bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31
-// bytes. Beside the text, in the same 64 bytes, what a line needs of it, each in a word of
-// its own that a line reads in one load or adds straight to its pointer: -4a, the distance
-// in `cuatro` from y's last four digits to those of y - a; the line's length; and the AVX2
-// path's vpshufb control for the line (in controles; unused elsewhere). A line then reads
-// one cache line, at one address.
+// bytes.
+// Beside the text, in the same 64 bytes, the AVX2 path's vpshufb control for the line (see
+// controles; unused elsewhere): a line then reads both from one cache line, and its control
+// does not wait for its length to be read.
 struct alignas(64) Plantilla {
     char texto[bytes_plantilla];
-    std::ptrdiff_t desvio;
-    std::size_t largo;
-    const uint8_t* orden;
+    uint8_t orden[bytes_plantilla];
 };
 static_assert(2 * largo_alto_maximo + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
 static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
-// The templates for the leading digits last prepared (largo_alto of them; 0: none yet).
+// The templates for the leading digits last prepared (largo_alto of them; 0: none yet), and
+// each one's measures: the line's length and -4a, the distance in `cuatro` from y's last four
+// digits to those of y - a, in one 64-bit word that a line reads in one load.
 struct Plantillas {
     Plantilla de[cuantos_primos_busqueda];
+    uint64_t medidas[cuantos_primos_busqueda];
     std::size_t largo_alto = 0;
 };
-// 304 templates of 64 bytes and a word, rounded up to 64 bytes: 19520 bytes. They go in the
-// caller's taller, wherever it starts.
-static_assert(sizeof(Plantilla) == 64 && sizeof(Plantillas) == 19520);
+// 304 templates of 64 bytes, 304 measures of 8 and a word, rounded up to 64 bytes: 21952
+// bytes. They go in the caller's taller, wherever it starts.
+static_assert(sizeof(Plantillas) == 21952);
 static_assert(sizeof(Plantillas) + alignof(Plantillas) - 1 <= bytes_taller);
+
+uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
+    return uint64_t{largo} << 32 | static_cast<uint32_t>(menos_cuatro_a);
+}
+uint32_t largo_de(uint64_t medida) { return static_cast<uint32_t>(medida >> 32); }
+int32_t menos_cuatro_a_de(uint64_t medida) { return static_cast<int32_t>(static_cast<uint32_t>(medida)); }
 
 // The leading digits in 8 bytes (the first `largo` of them meaningful), copied whole.
 struct Alto {
@@ -162,9 +168,9 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
     const std::size_t m = alto.largo;
     if (m == plantillas.largo_alto && m >= 4) {
         for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
-            char* const texto = plantillas.de[k].texto;
-            std::memcpy(texto, alto.texto, sizeof alto.texto);
-            std::memcpy(texto + plantillas.de[k].largo - 5 - m, alto.texto, sizeof alto.texto);
+            Plantilla& plantilla = plantillas.de[k];
+            std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
+            std::memcpy(plantilla.texto + largo_de(plantillas.medidas[k]) - 5 - m, alto.texto, sizeof alto.texto);
         }
         return;
     }
@@ -177,22 +183,14 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
         std::memcpy(plantilla.texto + m + 4, medios.texto[k], sizeof medios.texto[k]);
         std::memcpy(plantilla.texto + m + 4 + medio, alto.texto, sizeof alto.texto);
         plantilla.texto[2 * m + 8 + medio] = '\n';
-        const std::size_t largo = 2 * m + 9 + medio;
-        plantilla.largo = largo;
-        plantilla.desvio = -4 * static_cast<std::ptrdiff_t>(primos_busqueda[k]);
+        const auto largo = static_cast<uint32_t>(2 * m + 9 + medio);
+        plantillas.medidas[k] = medida_de(largo, -4 * static_cast<int32_t>(primos_busqueda[k]));
 #if defined(__x86_64__)
-        plantilla.orden = controles.de[m][largo];
-#else
-        plantilla.orden = nullptr;
+        std::memcpy(plantilla.orden, controles.de[m][largo], bytes_plantilla);
 #endif
     }
     plantillas.largo_alto = m;
 }
-
-// Lines taken together: looked at for a borrow (a run of them whose largest first addend is
-// at most the first one's y mod 10^4 has none that borrows), and on the AVX2 path, their
-// indices turned into offsets.
-constexpr std::size_t lineas_tanda = 64;
 
 // What a line whose y - a borrows from the leading digits needs: those of y, and whether
 // those of y - a, one less, have as many digits (else the general path takes it).
@@ -205,16 +203,18 @@ struct Prestamo {
 // A line whose y - a borrows: y's last four digits are at cuatro[sitio_y], below a.
 [[gnu::noinline]] char* formatea_con_prestamo(char* p, const Plantillas& plantillas, std::size_t k,
                                               std::ptrdiff_t sitio_y, std::size_t m, const Prestamo& prestamo) {
-    const std::ptrdiff_t desvio = plantillas.de[k].desvio;
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
     // y - a = (alto - 1) * 10^4 + (y mod 10^4 + 10^4 - a)
-    const std::ptrdiff_t sitio_b = sitio_y + desvio + 4 * std::ptrdiff_t{diez_mil};
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
     if (!prestamo.con_plantilla) {
         const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(sitio_y / 4);
-        const auto a = static_cast<uint64_t>(-desvio / 4);
+        const auto a = static_cast<uint64_t>(-menos_cuatro_a / 4);
         return p + formatea_linea(p, y, a, y - a);
     }
-    const std::size_t largo = plantillas.de[k].largo;
-    std::memcpy(p, plantillas.de[k].texto, bytes_plantilla);
+    const std::size_t largo = largo_de(medida);
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
     std::memcpy(p + m, cuatro.data() + sitio_y, 4);
     std::memcpy(p + largo - 5 - m, prestamo.alto_menos.texto, sizeof prestamo.alto_menos.texto);
     std::memcpy(p + largo - 5, cuatro.data() + sitio_b, 4);
@@ -222,91 +222,92 @@ struct Prestamo {
     return p + largo;
 }
 
+// One line: a copy of the template, then y's last four digits (at cuatro[sitio_y]) and
+// those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
+// `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
+// to formatea_con_prestamo; otherwise there is none.
+template <bool comprueba>
+[[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
+                                                 std::ptrdiff_t sitio_y, std::size_t m, const Prestamo& prestamo) {
+    // Read before the stores, which the compiler must assume may change the template.
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const std::size_t largo = largo_de(medida);
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
+    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_b >= 0);
+    std::memcpy(p, plantilla.texto, bytes_plantilla);
+    std::memcpy(p + m, cuatro.data() + sitio_y, 4);
+    std::memcpy(p + largo - 5, cuatro.data() + sitio_b, 4);
+    return p + largo;
+}
+
 // The lines from indices to fin, with leading digits of m digits and the first one's last
-// four at cuatro[sitio_y], 8 bytes further each line. Each is a copy of its template, then
-// y's last four digits and those of y - a; the 32-byte copy may spill past the line, and the
-// next line covers it. When `comprueba`, a line whose first addend is above y's last four
-// digits (y - a borrows) goes to formatea_con_prestamo; otherwise there is none.
+// four at cuatro[sitio_y], 8 bytes further each line. Two lines a turn.
 template <bool comprueba>
 char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t sitio_y,
                                const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
-    const char* fuente_y = cuatro.data() + sitio_y;
-#pragma GCC unroll 4
-    for (; indices != fin; ++indices, fuente_y += 8) {
-        const Plantilla& plantilla = plantillas.de[*indices];
-        // Read before the stores, which the compiler must assume may change the template.
-        const std::ptrdiff_t desvio = plantilla.desvio;
-        const std::size_t largo = plantilla.largo;
-        if (comprueba && fuente_y - cuatro.data() + desvio < 0) {
-            p = formatea_con_prestamo(p, plantillas, *indices, fuente_y - cuatro.data(), m, prestamo);
-            continue;
-        }
-        assert(fuente_y - cuatro.data() + desvio >= 0);
-        std::memcpy(p, plantilla.texto, bytes_plantilla);
-        std::memcpy(p + m, fuente_y, 4);
-        std::memcpy(p + largo - 5, fuente_y + desvio, 4);
-        p += largo;
+    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
+        p = formatea_una<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo);
     }
+    if (indices != fin) p = formatea_una<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo);
     return p;
 }
 
 #if defined(__x86_64__)
-// formatea_lineas_portatil's loop, each line in one 32-byte store: the template, whose
-// blanks are zero, ORed with the eight digits in their places. The indices go first, a tanda
-// at a time, into the templates' byte offsets (304 * 64 bytes fit in 16 bits), a few vector
-// instructions for 16 of them: each line then reaches its template without scaling its index.
-// With `en_mitades` (leading digits of three digits or more), y's last digits lie in the
-// line's first 16 bytes and those of y - a in its last 16 (see mitades_desde): the source's
-// upper half is then a 16-byte load from the table, y - a's digits in its bytes 4 to 7, in
-// the same instruction that inserts it.
-template <bool comprueba, bool en_mitades>
+// One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
+// zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
+// in bytes 0 to 3 of each 16-byte half.
+template <bool comprueba>
+[[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
+    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, std::size_t m,
+    const Prestamo& prestamo, const __m256i& digitos_y) {
+    const Plantilla& plantilla = plantillas.de[k];
+    const uint64_t medida = plantillas.medidas[k];
+    const std::size_t largo = largo_de(medida);
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
+    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_b >= 0);
+    // Four digit bytes each, carried through an int32 unchanged.
+    int32_t digitos_b;
+    std::memcpy(&digitos_b, cuatro.data() + sitio_b, 4);
+    const __m256i digitos = _mm256_blend_epi32(digitos_y, _mm256_set1_epi32(digitos_b), 0xAA);
+    const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
+    const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texto, _mm256_shuffle_epi8(digitos, orden)));
+    return p + largo;
+}
+
+// formatea_lineas_portatil's loop, each line in one store. The two lines of a turn take y's
+// last digits from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and y + 3 in a
+// row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which a dword shuffle
+// brings to 0 to 3. (GCC inlines a function built for AVX2 only into another built for AVX2,
+// so the loop is not shared.)
+template <bool comprueba>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
                                                    std::ptrdiff_t sitio_y, const Plantillas& plantillas,
                                                    std::size_t m, const Prestamo& prestamo) {
     assert(m <= largo_alto_maximo);
-    static_assert(sizeof(Plantillas::de) <= UINT16_MAX);
-    const char* fuente_y = cuatro.data() + sitio_y;
-    const auto* const base = reinterpret_cast<const char*>(plantillas.de);
-    alignas(32) uint16_t sitios[lineas_tanda];
-    while (indices != fin) {
-        const auto cuantos = static_cast<std::size_t>(std::min<std::ptrdiff_t>(fin - indices, lineas_tanda));
-        for (std::size_t j = 0; j < cuantos; ++j) sitios[j] = static_cast<uint16_t>(indices[j] * sizeof(Plantilla));
-#pragma GCC unroll 4
-        for (std::size_t j = 0; j < cuantos; ++j, fuente_y += 8) {
-            const auto& plantilla = *reinterpret_cast<const Plantilla*>(base + sitios[j]);
-            const std::ptrdiff_t desvio = plantilla.desvio;
-            if (comprueba && fuente_y - cuatro.data() + desvio < 0) {
-                p = formatea_con_prestamo(p, plantillas, indices[j], fuente_y - cuatro.data(), m, prestamo);
-                continue;
-            }
-            assert(fuente_y - cuatro.data() + desvio >= 0);
-            // Four digit bytes each, carried through an int32 unchanged.
-            int32_t digitos_y;
-            int32_t digitos_b;
-            std::memcpy(&digitos_y, fuente_y, 4);
-            __m256i digitos;
-            if constexpr (en_mitades) {
-                digitos = _mm256_inserti128_si256(
-                    _mm256_set1_epi32(digitos_y), _mm_loadu_si128(reinterpret_cast<const __m128i*>(fuente_y + desvio - 4)),
-                    1);
-            } else {
-                std::memcpy(&digitos_b, fuente_y + desvio, 4);
-                digitos = _mm256_blend_epi32(_mm256_set1_epi32(digitos_y), _mm256_set1_epi32(digitos_b), 0xAA);
-            }
-            const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
-            const __m256i texto = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
-                                _mm256_or_si256(texto, _mm256_shuffle_epi8(digitos, orden)));
-            p += plantilla.largo;
-        }
-        indices += cuantos;
+    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
+        const __m256i pares = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cuatro.data() + sitio_y)));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo, pares);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo,
+                                         _mm256_shuffle_epi32(pares, 0x0A));
+    }
+    if (indices != fin) {
+        int32_t digitos_y;
+        std::memcpy(&digitos_y, cuatro.data() + sitio_y, 4);
+        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo,
+                                         _mm256_set1_epi32(digitos_y));
     }
     return p;
 }
 #endif
 
-// The lines of a stretch, each built for its instruction set: lines that may borrow, and
-// lines none of which does.
+// The lines of a stretch, each built for its instruction set: while y's last four digits are
+// below the largest first addend (lines that may borrow) and past that (none does).
 using FormateaLineas = char* (*)(char*, const uint16_t*, const uint16_t*, std::ptrdiff_t, const Plantillas&,
                                  std::size_t, const Prestamo&);
 
@@ -315,24 +316,13 @@ struct Formateadores {
     FormateaLineas sin_prestamo;
 };
 
-// Leading digits from which y - a's last four digits lie past a line's first 16 bytes: at
-// byte 2m + 9 + 7 - 5 at least (a of one digit), 17 for m = 3, where those of y end at byte
-// m + 3 < 16. y - a's are then read 4 bytes early, 16 bytes in all, within the table: y - a
-// mod 10^4 is 1 at least and 9995 at most.
-constexpr std::size_t mitades_desde = 3;
-static_assert(2 * mitades_desde + 9 + 7 - 5 >= 16 && largo_alto_maximo + 4 <= 16);
-
-Formateadores formateadores(Repertorio repertorio, std::size_t m) {
+Formateadores formateadores(Repertorio repertorio) {
     assert(repertorio_disponible(repertorio));
 #if defined(__x86_64__)
     // avx512 implies AVX2, which the formatter's lines need; they gain nothing from wider vectors.
-    if (repertorio != Repertorio::portatil) {
-        if (m >= mitades_desde) return {formatea_lineas_avx2<true, true>, formatea_lineas_avx2<false, true>};
-        return {formatea_lineas_avx2<true, false>, formatea_lineas_avx2<false, false>};
-    }
+    if (repertorio != Repertorio::portatil) return {formatea_lineas_avx2<true>, formatea_lineas_avx2<false>};
 #endif
     (void)repertorio;
-    (void)m;
     return {formatea_lineas_portatil<true>, formatea_lineas_portatil<false>};
 }
 
@@ -353,6 +343,7 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
     // Below 10^4 there are no shared leading digits.
     for (; i < cuantos && y0 + 2 * i < diez_mil; ++i) formatea_general(i);
 
+    const Formateadores formatea = formateadores(repertorio);
     // In the taller, not zero-filled: the first prepara_plantillas makes every template whole.
     void* sitio = taller;
     std::size_t espacio = bytes_taller;
@@ -366,30 +357,20 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
         const Alto texto_alto = formatea_alto(alto);
         const std::size_t m = texto_alto.largo;
         prepara_plantillas(plantillas, texto_alto);
-        const Formateadores formatea = formateadores(repertorio, m);
 
         // While y's last four digits are below the largest first addend, y - a may borrow
         // from the leading digits: then its own leading digits are alto - 1, of as many
         // digits as alto unless alto is a power of ten (or 1, when y - a has no leading
-        // digits at all), which the general path takes. Those lines go a tanda at a time, to
-        // the loop that looks for borrows only where one may be.
+        // digits at all), which the general path takes.
         constexpr uint32_t bajo_sin_prestamo = primos_busqueda.back() + 1;
         const std::size_t fin_prestamo =
             bajo < bajo_sin_prestamo ? std::min<std::size_t>(fin, i + (bajo_sin_prestamo - bajo + 1) / 2) : i;
         Prestamo prestamo{alto, alto >= 2 && cuenta_cifras(alto - 1) == m, {}};
         if (i < fin_prestamo && prestamo.con_plantilla) prestamo.alto_menos = formatea_alto(alto - 1);
-        auto sitio_y = static_cast<std::ptrdiff_t>(4 * bajo);
-        while (i < fin_prestamo) {
-            const std::size_t hasta = std::min(fin_prestamo, i + lineas_tanda);
-            uint16_t mayor = 0;
-            for (std::size_t j = i; j < hasta; ++j) mayor = std::max(mayor, indices[j]);
-            const bool presta = primos_busqueda[mayor] > static_cast<uint64_t>(sitio_y / 4);
-            p = (presta ? formatea.con_prestamo : formatea.sin_prestamo)(p, indices + i, indices + hasta, sitio_y,
-                                                                        plantillas, m, prestamo);
-            sitio_y += 8 * static_cast<std::ptrdiff_t>(hasta - i);
-            i = hasta;
-        }
-        p = formatea.sin_prestamo(p, indices + i, indices + fin, sitio_y, plantillas, m, prestamo);
+        const auto sitio_y = static_cast<std::ptrdiff_t>(4 * bajo);
+        p = formatea.con_prestamo(p, indices + i, indices + fin_prestamo, sitio_y, plantillas, m, prestamo);
+        p = formatea.sin_prestamo(p, indices + fin_prestamo, indices + fin,
+                                  sitio_y + 8 * static_cast<std::ptrdiff_t>(fin_prestamo - i), plantillas, m, prestamo);
         i = fin;
     }
     return static_cast<std::size_t>(p - destino);

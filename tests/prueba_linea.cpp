@@ -86,8 +86,7 @@ struct Tramo {
 
 void PrintTo(const Tramo& tramo, std::ostream* os) { *os << tramo.y0 << " (" << tramo.motivo << ")"; }
 
-// `cuantos` first addends 3, but `a` at each line of `en`: a run longer than the lines the
-// formatter looks at together for a borrow.
+// `cuantos` first addends 3, but `a` at each line of `en`.
 std::vector<uint32_t> treses_con(std::size_t cuantos, uint32_t a, std::initializer_list<std::size_t> en) {
     std::vector<uint32_t> sumandos(cuantos, 3);
     for (std::size_t i : en) sumandos[i] = a;
@@ -132,13 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "y passes 10^9: six-digit templates where the five-digit ones had their line feed"},
             Tramo{123449990, {3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19}, "leading digits 12344 then 12345: a refresh"},
             Tramo{123451008, treses_con(200, 1009, {0}),
-                  "the first line of a run of 64 borrows, by one: the run is looked at line by line"},
+                  "a one more than y's last four digits, then 3: the first line alone borrows"},
             Tramo{123451000, treses_con(200, 1129, {63, 64}),
-                  "the last line of the first run of 64 borrows, and the first of the next"},
+                  "lines 63 and 64 borrow, among lines that do not"},
             Tramo{123451000, treses_con(200, 997, {0, 63, 64, 127}),
-                  "every run's largest addend below its first line's digits: no line borrows"},
+                  "addends just below y's last four digits: no line borrows"},
             Tramo{100001000, treses_con(200, 1009, {0, 1, 2, 3, 4}),
-                  "a run that borrows where 10^4 - 1 has one digit fewer: the general path"},
+                  "lines that borrow where 10^4 - 1 has one digit fewer: the general path"},
             Tramo{246913578, {3}, "one line"},
             Tramo{246913580, {3, 5, 7}, "an odd number of lines: the last one alone"}),
         prueba::todos_los_repertorios),
