@@ -17,6 +17,7 @@
 #include "busqueda.hpp"
 #include "criba.hpp"
 #include "dobles.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"

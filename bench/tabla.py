@@ -52,7 +52,8 @@ def alternadas(nombre):
 bloques = -(-99999998 // 32768)  # count 10^8: its lines past the two fixed ones, in blocks
 print()
 print("alternated runs, medians (min-max) of /usr/bin/time")
-for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
+metas = {"": 1.1, "_ocupado": 1.4, "_uno": 1.12}
+for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy"), ("_uno", "all on one processor")):
     cambios = alternadas("cambios" + sufijo)
     if cambios:
         v = [w for _, w, _, _ in cambios[0]]
@@ -68,7 +69,7 @@ for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy")):
         a, b = ([t for t, _, _, _ in lado] for lado in m)
         print(f"{texto}, {estado}: {statistics.median(a):.3f} ({min(a):.3f}-{max(a):.3f}) s vs"
               f" {statistics.median(b):.3f} ({min(b):.3f}-{max(b):.3f}) s, ratio {statistics.median(a) / statistics.median(b):.3f}"
-              f" (goal <= {1.1 if sufijo == '' else 1.4})")
+              f" (goal <= {metas[sufijo]})")
         # The kernel's share, which on some machines swings between runs (the copy into new
         # tmpfs pages): the median system time of each side, and the ratio of the fastest runs.
         sa, sb = (statistics.median([s for _, _, s, _ in lado]) for lado in m)

@@ -14,6 +14,7 @@
 #include "criba.hpp"
 #include "dobles.hpp"
 #include "guarda.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 #include "plataforma.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "busqueda.hpp"
 #include "guarda.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 #include "repertorios.hpp"
 
@@ -84,6 +86,13 @@ struct Tramo {
 
 void PrintTo(const Tramo& tramo, std::ostream* os) { *os << tramo.y0 << " (" << tramo.motivo << ")"; }
 
+// `cuantos` first addends 3, but `a` at each line of `en`.
+std::vector<uint32_t> treses_con(std::size_t cuantos, uint32_t a, std::initializer_list<std::size_t> en) {
+    std::vector<uint32_t> sumandos(cuantos, 3);
+    for (std::size_t i : en) sumandos[i] = a;
+    return sumandos;
+}
+
 class FormateaBloque : public testing::TestWithParam<std::tuple<Tramo, primos::Repertorio>> {};
 
 TEST_P(FormateaBloque, IgualQueLineaALineaYSinPasarseDeLaHolgura) {
@@ -121,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
             Tramo{999999990, {3, 5, 7, 3, 3, 3, 3, 3, 3, 3, 3, 11, 13, 13, 11, 17},
                   "y passes 10^9: six-digit templates where the five-digit ones had their line feed"},
             Tramo{123449990, {3, 5, 7, 3, 3, 3, 11, 13, 3, 5, 19}, "leading digits 12344 then 12345: a refresh"},
+            Tramo{123451008, treses_con(200, 1009, {0}),
+                  "a one more than y's last four digits, then 3: the first line alone borrows"},
+            Tramo{123451000, treses_con(200, 1129, {63, 64}),
+                  "lines 63 and 64 borrow, among lines that do not"},
+            Tramo{123451000, treses_con(200, 997, {0, 63, 64, 127}),
+                  "addends just below y's last four digits: no line borrows"},
+            Tramo{100001000, treses_con(200, 1009, {0, 1, 2, 3, 4}),
+                  "lines that borrow where 10^4 - 1 has one digit fewer: the general path"},
             Tramo{246913578, {3}, "one line"},
             Tramo{246913580, {3, 5, 7}, "an odd number of lines: the last one alone"}),
         prueba::todos_los_repertorios),

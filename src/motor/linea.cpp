@@ -3,7 +3,7 @@
 // only in the last four digits (while a <= y mod 10^4). For each first addend there is a
 // template of the whole line, remade when the leading digits change; a line is one copy of
 // its template and two stores of four digits, or with AVX2 one store of the template with
-// the eight digits shuffled into it. Any other line takes the general path.
+// the eight digits shuffled into it. Lines below 10^4 take the general path.
 #include "linea.hpp"
 
 #include <algorithm>
@@ -78,9 +78,11 @@ constexpr Medios medios = [] {
     return t;
 }();
 
-// Lines with a template: y below 10^10, so that its leading digits y / 10^4 have at most six.
+// Lines with a template: every y up to y_maximo, whose leading digits y / 10^4 have at most
+// six.
 constexpr uint64_t alto_maximo = 1000000;
-constexpr std::size_t cifras_alto_maximas = cuenta_cifras(alto_maximo - 1);
+static_assert(y_maximo / diez_mil < alto_maximo);
+constexpr std::size_t largo_alto_maximo = cuenta_cifras(alto_maximo - 1);
 constexpr std::size_t bytes_plantilla = 32;
 
 // The line for one first addend a and one value of the leading digits (m of them): the
@@ -94,19 +96,21 @@ struct alignas(64) Plantilla {
     char texto[bytes_plantilla];
     uint8_t orden[bytes_plantilla];
 };
-static_assert(2 * cifras_alto_maximas + 4 + 10 + 4 + 1 <= bytes_plantilla);
+static_assert(2 * largo_alto_maximo + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
 static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
-// The templates for the leading digits last prepared (of `cifras` digits; 0: none yet), and
+// The templates for the leading digits last prepared (largo_alto of them; 0: none yet), and
 // each one's measures: the line's length and -4a, the distance in `cuatro` from y's last four
 // digits to those of y - a, in one 64-bit word that a line reads in one load.
 struct Plantillas {
     Plantilla de[cuantos_primos_busqueda];
     uint64_t medidas[cuantos_primos_busqueda];
-    std::size_t cifras = 0;
+    std::size_t largo_alto = 0;
 };
-// They go in the caller's taller, wherever it starts.
+// 304 templates of 64 bytes, 304 measures of 8 and a word, rounded up to 64 bytes: 21952
+// bytes. They go in the caller's taller, wherever it starts.
+static_assert(sizeof(Plantillas) == 21952);
 static_assert(sizeof(Plantillas) + alignof(Plantillas) - 1 <= bytes_taller);
 
 uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
@@ -115,16 +119,16 @@ uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
 uint32_t largo_de(uint64_t medida) { return static_cast<uint32_t>(medida >> 32); }
 int32_t menos_cuatro_a_de(uint64_t medida) { return static_cast<int32_t>(static_cast<uint32_t>(medida)); }
 
-// The leading digits in 8 bytes (the first m of them meaningful), copied whole.
+// The leading digits in 8 bytes (the first `largo` of them meaningful), copied whole.
 struct Alto {
     char texto[8];
-    std::size_t cifras;
+    std::size_t largo;
 };
 
 Alto formatea_alto(uint64_t alto) {
     assert(alto < alto_maximo);
     Alto a{};
-    a.cifras = static_cast<std::size_t>(std::to_chars(a.texto, a.texto + sizeof a.texto, alto).ptr - a.texto);
+    a.largo = static_cast<std::size_t>(std::to_chars(a.texto, a.texto + sizeof a.texto, alto).ptr - a.texto);
     return a;
 }
 
@@ -135,12 +139,12 @@ Alto formatea_alto(uint64_t alto) {
 // m to m + 3 and largo - 5 to largo - 2 of the line, and gives zero (0x80) elsewhere, where
 // the template's own bytes go. Each template gets its own copy when it is made.
 struct Controles {
-    alignas(32) uint8_t de[cifras_alto_maximas + 1][bytes_plantilla + 1][bytes_plantilla];
+    alignas(32) uint8_t de[largo_alto_maximo + 1][bytes_plantilla + 1][bytes_plantilla];
 };
 
 constexpr Controles controles = [] {
     Controles t{};
-    for (std::size_t m = 0; m <= cifras_alto_maximas; ++m) {
+    for (std::size_t m = 0; m <= largo_alto_maximo; ++m) {
         for (std::size_t largo = 0; largo <= bytes_plantilla; ++largo) {
             for (std::size_t j = 0; j < bytes_plantilla; ++j) {
                 uint8_t origen = 0x80;
@@ -161,8 +165,8 @@ constexpr Controles controles = [] {
 // leave the blanks zero; with fewer they reach into " = a + " and the line feed, which are
 // then written again after them.
 void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
-    const std::size_t m = alto.cifras;
-    if (m == plantillas.cifras && m >= 4) {
+    const std::size_t m = alto.largo;
+    if (m == plantillas.largo_alto && m >= 4) {
         for (std::size_t k = 0; k < cuantos_primos_busqueda; ++k) {
             Plantilla& plantilla = plantillas.de[k];
             std::memcpy(plantilla.texto, alto.texto, sizeof alto.texto);
@@ -185,7 +189,7 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
         std::memcpy(plantilla.orden, controles.de[m][largo], bytes_plantilla);
 #endif
     }
-    plantillas.cifras = m;
+    plantillas.largo_alto = m;
 }
 
 // What a line whose y - a borrows from the leading digits needs: those of y, and whether
@@ -193,61 +197,61 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
 struct Prestamo {
     uint64_t alto;
     bool con_plantilla;
-    Alto cifras_menos;  // alto - 1, when con_plantilla
+    Alto alto_menos;  // alto - 1, when con_plantilla
 };
 
-// A line whose y - a borrows: y's last four digits are at cuatro[cifras_y], below a.
+// A line whose y - a borrows: y's last four digits are at cuatro[sitio_y], below a.
 [[gnu::noinline]] char* formatea_con_prestamo(char* p, const Plantillas& plantillas, std::size_t k,
-                                              std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo) {
+                                              std::ptrdiff_t sitio_y, std::size_t m, const Prestamo& prestamo) {
     const Plantilla& plantilla = plantillas.de[k];
     const uint64_t medida = plantillas.medidas[k];
     const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
     // y - a = (alto - 1) * 10^4 + (y mod 10^4 + 10^4 - a)
-    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a + 4 * std::ptrdiff_t{diez_mil};
     if (!prestamo.con_plantilla) {
-        const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(cifras_y / 4);
+        const uint64_t y = prestamo.alto * diez_mil + static_cast<uint64_t>(sitio_y / 4);
         const auto a = static_cast<uint64_t>(-menos_cuatro_a / 4);
         return p + formatea_linea(p, y, a, y - a);
     }
     const std::size_t largo = largo_de(medida);
     std::memcpy(p, plantilla.texto, bytes_plantilla);
-    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
-    std::memcpy(p + largo - 5 - m, prestamo.cifras_menos.texto, sizeof prestamo.cifras_menos.texto);
-    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    std::memcpy(p + m, cuatro.data() + sitio_y, 4);
+    std::memcpy(p + largo - 5 - m, prestamo.alto_menos.texto, sizeof prestamo.alto_menos.texto);
+    std::memcpy(p + largo - 5, cuatro.data() + sitio_b, 4);
     p[largo - 1] = '\n';
     return p + largo;
 }
 
-// One line: a copy of the template, then y's last four digits (at cuatro[cifras_y]) and
+// One line: a copy of the template, then y's last four digits (at cuatro[sitio_y]) and
 // those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
 // `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
 // to formatea_con_prestamo; otherwise there is none.
 template <bool comprueba>
 [[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
-                                                 std::ptrdiff_t cifras_y, std::size_t m, const Prestamo& prestamo) {
+                                                 std::ptrdiff_t sitio_y, std::size_t m, const Prestamo& prestamo) {
     // Read before the stores, which the compiler must assume may change the template.
     const Plantilla& plantilla = plantillas.de[k];
     const uint64_t medida = plantillas.medidas[k];
     const std::size_t largo = largo_de(medida);
-    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a_de(medida);
-    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantillas, k, cifras_y, m, prestamo);
-    assert(cifras_b >= 0);
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
+    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_b >= 0);
     std::memcpy(p, plantilla.texto, bytes_plantilla);
-    std::memcpy(p + m, cuatro.data() + cifras_y, 4);
-    std::memcpy(p + largo - 5, cuatro.data() + cifras_b, 4);
+    std::memcpy(p + m, cuatro.data() + sitio_y, 4);
+    std::memcpy(p + largo - 5, cuatro.data() + sitio_b, 4);
     return p + largo;
 }
 
 // The lines from indices to fin, with leading digits of m digits and the first one's last
-// four at cuatro[cifras_y], 8 bytes further each line. Two lines a turn.
+// four at cuatro[sitio_y], 8 bytes further each line. Two lines a turn.
 template <bool comprueba>
-char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t cifras_y,
+char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t sitio_y,
                                const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
-    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
-        p = formatea_una<comprueba>(p, plantillas, indices[0], cifras_y, m, prestamo);
-        p = formatea_una<comprueba>(p, plantillas, indices[1], cifras_y + 8, m, prestamo);
+    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
+        p = formatea_una<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo);
     }
-    if (indices != fin) p = formatea_una<comprueba>(p, plantillas, *indices, cifras_y, m, prestamo);
+    if (indices != fin) p = formatea_una<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo);
     return p;
 }
 
@@ -257,17 +261,17 @@ char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t*
 // in bytes 0 to 3 of each 16-byte half.
 template <bool comprueba>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
-    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t cifras_y, std::size_t m,
+    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, std::size_t m,
     const Prestamo& prestamo, const __m256i& digitos_y) {
     const Plantilla& plantilla = plantillas.de[k];
     const uint64_t medida = plantillas.medidas[k];
     const std::size_t largo = largo_de(medida);
-    const std::ptrdiff_t cifras_b = cifras_y + menos_cuatro_a_de(medida);
-    if (comprueba && cifras_b < 0) return formatea_con_prestamo(p, plantillas, k, cifras_y, m, prestamo);
-    assert(cifras_b >= 0);
+    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
+    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_b >= 0);
     // Four digit bytes each, carried through an int32 unchanged.
     int32_t digitos_b;
-    std::memcpy(&digitos_b, cuatro.data() + cifras_b, 4);
+    std::memcpy(&digitos_b, cuatro.data() + sitio_b, 4);
     const __m256i digitos = _mm256_blend_epi32(digitos_y, _mm256_set1_epi32(digitos_b), 0xAA);
     const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
     const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
@@ -282,20 +286,20 @@ template <bool comprueba>
 // so the loop is not shared.)
 template <bool comprueba>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
-                                                   std::ptrdiff_t cifras_y, const Plantillas& plantillas,
+                                                   std::ptrdiff_t sitio_y, const Plantillas& plantillas,
                                                    std::size_t m, const Prestamo& prestamo) {
-    assert(m <= cifras_alto_maximas);
-    for (; indices + 1 < fin; indices += 2, cifras_y += 16) {
+    assert(m <= largo_alto_maximo);
+    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
         const __m256i pares = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cuatro.data() + cifras_y)));
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], cifras_y, m, prestamo, pares);
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], cifras_y + 8, m, prestamo,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cuatro.data() + sitio_y)));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo, pares);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo,
                                          _mm256_shuffle_epi32(pares, 0x0A));
     }
     if (indices != fin) {
         int32_t digitos_y;
-        std::memcpy(&digitos_y, cuatro.data() + cifras_y, 4);
-        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, cifras_y, m, prestamo,
+        std::memcpy(&digitos_y, cuatro.data() + sitio_y, 4);
+        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo,
                                          _mm256_set1_epi32(digitos_y));
     }
     return p;
@@ -350,13 +354,9 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
         const uint64_t alto = y / diez_mil;
         const auto bajo = static_cast<uint32_t>(y % diez_mil);
         const std::size_t fin = std::min<std::size_t>(cuantos, i + (diez_mil - bajo) / 2);
-        if (alto >= alto_maximo) {
-            for (; i < fin; ++i) formatea_general(i);
-            continue;
-        }
-        const Alto cifras_alto = formatea_alto(alto);
-        const std::size_t m = cifras_alto.cifras;
-        prepara_plantillas(plantillas, cifras_alto);
+        const Alto texto_alto = formatea_alto(alto);
+        const std::size_t m = texto_alto.largo;
+        prepara_plantillas(plantillas, texto_alto);
 
         // While y's last four digits are below the largest first addend, y - a may borrow
         // from the leading digits: then its own leading digits are alto - 1, of as many
@@ -366,11 +366,11 @@ std::size_t formatea_bloque(char* destino, uint64_t y0, const uint16_t* indices,
         const std::size_t fin_prestamo =
             bajo < bajo_sin_prestamo ? std::min<std::size_t>(fin, i + (bajo_sin_prestamo - bajo + 1) / 2) : i;
         Prestamo prestamo{alto, alto >= 2 && cuenta_cifras(alto - 1) == m, {}};
-        if (i < fin_prestamo && prestamo.con_plantilla) prestamo.cifras_menos = formatea_alto(alto - 1);
-        const auto cifras_y = static_cast<std::ptrdiff_t>(4 * bajo);
-        p = formatea.con_prestamo(p, indices + i, indices + fin_prestamo, cifras_y, plantillas, m, prestamo);
+        if (i < fin_prestamo && prestamo.con_plantilla) prestamo.alto_menos = formatea_alto(alto - 1);
+        const auto sitio_y = static_cast<std::ptrdiff_t>(4 * bajo);
+        p = formatea.con_prestamo(p, indices + i, indices + fin_prestamo, sitio_y, plantillas, m, prestamo);
         p = formatea.sin_prestamo(p, indices + fin_prestamo, indices + fin,
-                                  cifras_y + 8 * static_cast<std::ptrdiff_t>(fin_prestamo - i), plantillas, m, prestamo);
+                                  sitio_y + 8 * static_cast<std::ptrdiff_t>(fin_prestamo - i), plantillas, m, prestamo);
         i = fin;
     }
     return static_cast<std::size_t>(p - destino);

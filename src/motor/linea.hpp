@@ -9,9 +9,6 @@
 
 namespace primos {
 
-// Room that any one line needs: three numbers below 2^64 and the separators.
-inline constexpr std::size_t bytes_max_linea = 3 * 20 + 7;
-
 // Decimal digits of n.
 constexpr std::size_t cuenta_cifras(uint64_t n) {
     std::size_t c = 1;
@@ -29,12 +26,14 @@ constexpr std::size_t bytes_linea_hasta(uint64_t tope) { return 3 * cuenta_cifra
 // ("10010 = 3 + 10007\n"). What it leaves there means nothing.
 inline constexpr std::size_t holgura_bloque = 32 - 18;
 
-// Formats the line for y = a + b at destino and returns its length.
+// Formats the line for y = a + b at destino and returns its length: at most 67 bytes, three
+// numbers of 20 digits and the separators.
 std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
 
 // Bytes of the room that formatea_bloque makes its line templates in, at any alignment: a
-// template and its measures for each first addend. Too large for a stack frame (a thread's
-// stack, or the main one under a small limit), it is taken with the listing's memory.
+// template and its measures for each first addend (21952 bytes, and up to 63 to align
+// them). Too large for a stack frame (a thread's stack, or the main one under a small
+// limit), it is taken with the listing's memory.
 inline constexpr std::size_t bytes_taller = 22 * 1024;
 
 // Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1) (8 <= y0, the last one at

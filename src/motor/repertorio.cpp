@@ -25,6 +25,10 @@ bool repertorio_disponible(Repertorio repertorio) {
 }
 
 Repertorio repertorio_elegido() {
+#if defined(PRIMOS_REPERTORIO)
+    // Forced by the build (CMake's PRIMOS_REPERTORIO), to measure one path on any processor.
+    if (repertorio_disponible(Repertorio::PRIMOS_REPERTORIO)) return Repertorio::PRIMOS_REPERTORIO;
+#endif
     if (repertorio_disponible(Repertorio::avx512)) return Repertorio::avx512;
     return repertorio_disponible(Repertorio::avx2) ? Repertorio::avx2 : Repertorio::portatil;
 }

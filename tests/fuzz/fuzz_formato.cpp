@@ -18,6 +18,7 @@
 
 #include "busqueda.hpp"
 #include "lector.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) {

@@ -22,6 +22,7 @@
 
 #include "busqueda.hpp"
 #include "lector.hpp"
+#include "largo_linea.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
 
