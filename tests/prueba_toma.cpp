@@ -1,5 +1,5 @@
 // The engine's memory of the heap (src/toma.hpp) for types aligned beyond max_align_t, with
-// the real toma_bytes: every Bloque and Fila lies on its type's alignment, many at once, and
+// the real toma_bytes: every Arreglo and Fila lies on its type's alignment, many at once, and
 // a size that cannot be rounded up to the alignment is a refusal, not a wrap.
 #include <gtest/gtest.h>
 
@@ -42,14 +42,14 @@ class Alineacion : public testing::Test {};
 using Anchas = testing::Types<Ancha64, Ancha128>;
 TYPED_TEST_SUITE(Alineacion, Anchas);
 
-TYPED_TEST(Alineacion, CadaBloqueEnSuAlineacion) {
+TYPED_TEST(Alineacion, CadaArregloEnSuAlineacion) {
     for (std::size_t cuantos : {1u, 3u, 1000u}) {
-        primos::Bloque<TypeParam> bloques[a_la_vez];
-        for (auto& bloque : bloques) {
-            bloque = primos::toma_bloque<TypeParam>(cuantos);
-            ASSERT_NE(bloque, nullptr);
-            EXPECT_TRUE(alineada(bloque.get(), alignof(TypeParam))) << cuantos << " objects at " << bloque.get();
-            bloque[cuantos - 1] = TypeParam{};  // the whole room is there (ASan checks it)
+        primos::Arreglo<TypeParam> arreglos[a_la_vez];
+        for (auto& arreglo : arreglos) {
+            arreglo = primos::toma_arreglo<TypeParam>(cuantos);
+            ASSERT_NE(arreglo, nullptr);
+            EXPECT_TRUE(alineada(arreglo.get(), alignof(TypeParam))) << cuantos << " objects at " << arreglo.get();
+            arreglo[cuantos - 1] = TypeParam{};  // the whole room is there (ASan checks it)
         }
     }
 }
@@ -67,7 +67,7 @@ TEST(Alineacion, CadaFilaEnSuAlineacion) {
 
 TEST(Alineacion, UnTamanoQueNoSePuedeRedondearSeRehusa) {
     EXPECT_EQ(primos::toma_bytes(SIZE_MAX - 8, 64), nullptr);
-    EXPECT_EQ(primos::toma_bloque<Ancha64>(SIZE_MAX / 2), nullptr);
+    EXPECT_EQ(primos::toma_arreglo<Ancha64>(SIZE_MAX / 2), nullptr);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     // The buffer: bytes_adelanto bytes and the derrame of the largest base prime, at most
     // the square root of maximo. It holds the base primes' sieve until they are placed.
     const uint32_t raiz = raiz_entera(maximo);
-    criba.bytes = toma_bloque<uint8_t>(bytes_buffer_criba(maximo));
+    criba.bytes = toma_arreglo<uint8_t>(bytes_buffer_criba(maximo));
     if (criba.bytes == nullptr) return false;
     PrimosBase& base = *::new (static_cast<void*>(criba.bytes.get())) PrimosBase;
     primos_base(base, raiz);
@@ -306,7 +306,7 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     // A prime's last eight multiples reach p bytes past where they start.
     const uint32_t derrame = mayor + 8;
     if (total > 0) {
-        criba.tachadores = toma_bloque<Tachador>(total);
+        criba.tachadores = toma_arreglo<Tachador>(total);
         if (criba.tachadores == nullptr) {
             criba = Criba{};
             return false;

@@ -45,13 +45,13 @@ struct Criba {
     std::array<uint32_t, grupos_patron> fase{};
     // The base primes from 103 on with p * p <= the largest number sieved, by way (null when
     // there are none).
-    Bloque<Tachador> tachadores;
+    Arreglo<Tachador> tachadores;
     std::array<Manera, 32> maneras{};
     // The stream's next bytes: byte `lectura` holds the odd numbers inicio to inicio + 14.
     // Every multiple of a base prime below byte `horizonte` is crossed off; no crossing has
     // reached byte `alcance` or past it (those bytes are all ones). bytes_adelanto + derrame
     // of them are used (a few more may be taken: see prepara_criba).
-    Bloque<uint8_t> bytes;
+    Arreglo<uint8_t> bytes;
     uint32_t lectura = 0;
     uint32_t horizonte = 0;
     uint32_t alcance = 0;

@@ -24,11 +24,11 @@ namespace {
 // than a listing half written. The buffers are written before they are read, so they are not
 // zero-filled: a page of text is touched only when lines reach it.
 struct Memoria {
-    Bloque<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
+    Arreglo<uint64_t> ventana;   // palabras_ventana(pares_por_bloque) words
     Criba criba;
-    Bloque<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
-    Bloque<char> taller;        // bytes_taller, for formatea_bloque's templates
-    Bloque<char> texto;         // a block's lines at their longest and the holgura (the relay's Texto)
+    Arreglo<uint16_t> indices;   // each line's first addend as an index in primos_busqueda, for each of `ranuras` blocks
+    Arreglo<char> taller;        // bytes_taller, for formatea_bloque's templates
+    Arreglo<char> texto;         // a block's lines at their longest and the holgura (the relay's Texto)
 };
 
 // Lines of a block of the listing primero to ultimo: a short listing needs no more room than
@@ -58,14 +58,14 @@ constexpr std::size_t bytes_memoria(uint64_t primero, uint64_t ultimo, std::size
 // False at the first part the system refuses; what was taken is given back with `memoria`.
 bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);
-    memoria.ventana = toma_bloque<uint64_t>(palabras_ventana(pares_por_bloque));
+    memoria.ventana = toma_arreglo<uint64_t>(palabras_ventana(pares_por_bloque));
     if (memoria.ventana == nullptr) return false;
     if (!prepara_criba(memoria.criba, static_cast<int64_t>(primero) - margen + 1, ultimo)) return false;
-    memoria.indices = toma_bloque<uint16_t>(ranuras * lineas_max);
+    memoria.indices = toma_arreglo<uint16_t>(ranuras * lineas_max);
     if (memoria.indices == nullptr) return false;
-    memoria.taller = toma_bloque<char>(bytes_taller);
+    memoria.taller = toma_arreglo<char>(bytes_taller);
     if (memoria.taller == nullptr) return false;
-    memoria.texto = toma_bloque<char>(bytes_texto(primero, ultimo));
+    memoria.texto = toma_arreglo<char>(bytes_texto(primero, ultimo));
     return memoria.texto != nullptr;
 }
 static_assert(bytes_de<uint64_t>(palabras_ventana(pares_por_bloque)) == 4224 && bytes_criba(y_maximo) == 150440 &&

@@ -1,6 +1,6 @@
 // The engine's memory of the heap, taken as a result and never as a throw: a refusal is a
 // null pointer or a false result the caller looks at. Everything comes from toma_bytes, and
-// is held by a Bloque or a Fila, which give it back on every way out.
+// is held by a Arreglo or a Fila, which give it back on every way out.
 #pragma once
 
 #include <algorithm>
@@ -54,14 +54,14 @@ constexpr std::size_t bytes_de(std::size_t cuantos) {
 // An array of objects that need neither constructor nor destructor (integers, plain
 // structs), left as the C library gives it: written before it is read.
 template <typename T>
-using Bloque = std::unique_ptr<T[], Suelta>;
+using Arreglo = std::unique_ptr<T[], Suelta>;
 
-// A Bloque of `cuantos` objects (at least one, so that null means refused only).
+// A Arreglo of `cuantos` objects (at least one, so that null means refused only).
 template <typename T>
-Bloque<T> toma_bloque(std::size_t cuantos) noexcept {
+Arreglo<T> toma_arreglo(std::size_t cuantos) noexcept {
     static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
                   "objects with a constructor or destructor go in a Fila");
-    return Bloque<T>(static_cast<T*>(toma_bytes(bytes_de<T>(cuantos), alignof(T))));
+    return Arreglo<T>(static_cast<T*>(toma_bytes(bytes_de<T>(cuantos), alignof(T))));
 }
 
 // Room taken once for up to `capacidad` objects of any type, built in place one at a time at
