@@ -3,10 +3,10 @@
 # building a program that does them, without and then with -latomic.
 include(CheckCXXSourceCompiles)
 
-# 64-bit and bool loads and stores with each order the listing uses (src/listado.cpp), and
+# 64-bit and bool loads and stores with each order the listing uses (src/motor/listado.cpp), and
 # the read-modify-write operations of the tests' counters (tests/cupo.hpp,
 # tests/cuenta_reservas.cpp), which link the engine; and the progress line's question whether
-# its atomics need a lock, where the compiler cannot answer it (src/avance_linux.cpp).
+# its atomics need a lock, where the compiler cannot answer it (src/plataforma/linux/avance_linux.cpp).
 set(primos_atomicas_programa [[
 #include <atomic>
 #include <cstddef>

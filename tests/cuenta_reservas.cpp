@@ -1,7 +1,7 @@
 // operator new and delete replaced by malloc and free, and the engine's toma_bytes by one of
 // its own, with a count of the calls and the refusals asked for; a refused operator new goes
 // through the new-handler as libstdc++'s does. This toma_bytes takes the place of the
-// engine's (src/toma.cpp) at link time: an object of the program itself is linked before
+// engine's (src/motor/toma.cpp) at link time: an object of the program itself is linked before
 // the engine's library, whose object is then never pulled in.
 #include "cuenta_reservas.hpp"
 

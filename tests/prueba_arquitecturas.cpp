@@ -34,7 +34,7 @@ const Arquitectura arquitecturas[] = {
     {"powerpc", PRIMOS_QEMU_PPC},      // big-endian, 32-bit
     {"mipsel", PRIMOS_QEMU_MIPSEL},    // little-endian, 32-bit
 #if defined(__x86_64__)
-    // The instruction set is chosen at run time (src/repertorio.cpp): where the tests run, the
+    // The instruction set is chosen at run time (src/motor/repertorio.cpp): where the tests run, the
     // program may take its AVX-512 path; these take the AVX2 path, and the portable one.
     {"x86_64_sin_avx512", PRIMOS_QEMU_X86_64, PRIMOS_MODELO_SIN_AVX512},
     {"x86_64_sin_avx2", PRIMOS_QEMU_X86_64, PRIMOS_MODELO_SIN_AVX2},

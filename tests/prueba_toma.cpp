@@ -1,4 +1,4 @@
-// The engine's memory of the heap (src/toma.hpp) for types aligned beyond max_align_t, with
+// The engine's memory of the heap (src/motor/toma.hpp) for types aligned beyond max_align_t, with
 // the real toma_bytes: every Arreglo and Fila lies on its type's alignment, many at once, and
 // a size that cannot be rounded up to the alignment is a refusal, not a wrap.
 #include <gtest/gtest.h>

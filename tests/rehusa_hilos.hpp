@@ -1,6 +1,6 @@
 // Refuses the engine's thread starts on request, as a system out of threads or of memory for
 // their stacks does. Linked into a test program, its arranca_hilo and espera_hilo take the
-// place of the engine's (src/hilos.cpp) for the whole program.
+// place of the engine's (src/motor/hilos.cpp) for the whole program.
 #pragma once
 
 namespace prueba {
