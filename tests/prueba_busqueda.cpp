@@ -2,7 +2,6 @@
 // number up to 6002, and the one-number search against both; the block search on each
 // instruction set, on sieved and made-up windows.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <random>
@@ -17,7 +16,6 @@
 #include "largo_linea.hpp"
 #include "linea.hpp"
 #include "listado.hpp"
-#include "plataforma.hpp"
 #include "plazo.hpp"
 #include "referencia.hpp"
 #include "repertorios.hpp"
@@ -294,23 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(v.cuantos) + "desde" + std::to_string(v.y0) + "_" +
                prueba::nombre_repertorio(std::get<1>(info.param));
     });
-
-TEST(Plataforma, ProcesadoresSegunLaAfinidad) {
-    // Under taskset, or any affinity mask, the processors the process may run on.
-    cpu_set_t antes;
-    ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
-    const int todos = CPU_COUNT(&antes);
-    EXPECT_EQ(primos::procesadores_disponibles(), static_cast<unsigned>(todos));
-    int primero = 0;
-    while (!CPU_ISSET(primero, &antes)) ++primero;
-    cpu_set_t uno;
-    CPU_ZERO(&uno);
-    CPU_SET(primero, &uno);
-    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
-    const unsigned con_uno = primos::procesadores_disponibles();
-    ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
-    EXPECT_EQ(con_uno, 1u);
-}
 
 TEST(Listado, NadaCuandoElFinEstaAntesDelPrincipio) {
     EXPECT_EQ(lista_en_memoria(10, 8), "");

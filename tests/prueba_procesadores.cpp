@@ -163,6 +163,24 @@ int concedidos_en_hijo(bool uno, const prueba::GrupoCpu* grupo, const char* tapa
     return WIFEXITED(estado) && WEXITSTATUS(estado) != 255 ? WEXITSTATUS(estado) : -1;
 }
 
+// Run in the cross builds too (not a Plataforma test): qemu-user passes the mask through.
+TEST(Afinidad, ProcesadoresDisponiblesSegunLaMascara) {
+    // Under taskset, or any affinity mask, the processors the process may run on.
+    cpu_set_t antes;
+    ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
+    const int todos = CPU_COUNT(&antes);
+    EXPECT_EQ(primos::procesadores_disponibles(), static_cast<unsigned>(todos));
+    int primero = 0;
+    while (!CPU_ISSET(primero, &antes)) ++primero;
+    cpu_set_t uno;
+    CPU_ZERO(&uno);
+    CPU_SET(primero, &uno);
+    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    const unsigned con_uno = primos::procesadores_disponibles();
+    ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
+    EXPECT_EQ(con_uno, 1u);
+}
+
 TEST(Plataforma, ProcesadoresConcedidosSegunLaMascaraYLaCuota) {
     cpu_set_t mascara;
     ASSERT_EQ(sched_getaffinity(0, sizeof mascara, &mascara), 0);
