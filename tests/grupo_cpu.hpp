@@ -1,9 +1,10 @@
-// A cgroup of the cpu controller (cgroup v1, mounted at /sys/fs/cgroup/cpu) for a test, with
-// a CPU quota, that a child process enters between fork and exec; removed with the object,
-// once the children in it have been waited for.
+// The processors a test's child is given: a cgroup of the cpu controller (cgroup v1, mounted
+// at /sys/fs/cgroup/cpu) with a CPU quota, that a child enters between fork and exec, removed
+// with the object once the children in it have been waited for; and a mask of one processor.
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,18 @@
 #include <string>
 
 namespace prueba {
+
+// Leaves the calling process on the first processor of its affinity mask; false when the
+// mask cannot be read or set.
+inline bool a_un_procesador() {
+    cpu_set_t mascara;
+    if (sched_getaffinity(0, sizeof mascara, &mascara) != 0) return false;
+    int primero = 0;
+    while (!CPU_ISSET(primero, &mascara)) ++primero;
+    CPU_ZERO(&mascara);
+    CPU_SET(primero, &mascara);
+    return sched_setaffinity(0, sizeof mascara, &mascara) == 0;
+}
 
 class GrupoCpu {
 public:

@@ -106,15 +106,7 @@ unsigned hilos_del_programa(const Destino& d, bool uno = false, const prueba::Gr
     if (pipe2(entrada, O_CLOEXEC) != 0) return 0;
     const pid_t hijo = fork();
     if (hijo == 0) {
-        if (uno) {
-            cpu_set_t mascara;
-            sched_getaffinity(0, sizeof mascara, &mascara);
-            int primero = 0;
-            while (!CPU_ISSET(primero, &mascara)) ++primero;
-            CPU_ZERO(&mascara);
-            CPU_SET(primero, &mascara);
-            if (sched_setaffinity(0, sizeof mascara, &mascara) != 0) _exit(126);
-        }
+        if (uno && !prueba::a_un_procesador()) _exit(126);
         if (grupo != nullptr && !grupo->entra()) _exit(126);
         dup2(entrada[0], STDIN_FILENO);
         dup2(d.salida, STDOUT_FILENO);

@@ -142,15 +142,7 @@ TEST(Eleccion, HilosPorDefectoSegunLosProcesadores) {
 int concedidos_en_hijo(bool uno, const prueba::GrupoCpu* grupo, const char* tapada = nullptr) {
     const pid_t hijo = fork();
     if (hijo == 0) {
-        if (uno) {
-            cpu_set_t mascara;
-            sched_getaffinity(0, sizeof mascara, &mascara);
-            int primero = 0;
-            while (!CPU_ISSET(primero, &mascara)) ++primero;
-            CPU_ZERO(&mascara);
-            CPU_SET(primero, &mascara);
-            if (sched_setaffinity(0, sizeof mascara, &mascara) != 0) _exit(255);
-        }
+        if (uno && !prueba::a_un_procesador()) _exit(255);
         if (grupo != nullptr && !grupo->entra()) _exit(255);
         if (tapada != nullptr && (unshare(CLONE_NEWNS) != 0 ||
                                   mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -170,12 +162,7 @@ TEST(Afinidad, ProcesadoresDisponiblesSegunLaMascara) {
     ASSERT_EQ(sched_getaffinity(0, sizeof antes, &antes), 0);
     const int todos = CPU_COUNT(&antes);
     EXPECT_EQ(primos::procesadores_disponibles(), static_cast<unsigned>(todos));
-    int primero = 0;
-    while (!CPU_ISSET(primero, &antes)) ++primero;
-    cpu_set_t uno;
-    CPU_ZERO(&uno);
-    CPU_SET(primero, &uno);
-    ASSERT_EQ(sched_setaffinity(0, sizeof uno, &uno), 0);
+    ASSERT_TRUE(prueba::a_un_procesador());
     const unsigned con_uno = primos::procesadores_disponibles();
     ASSERT_EQ(sched_setaffinity(0, sizeof antes, &antes), 0);
     EXPECT_EQ(con_uno, 1u);
