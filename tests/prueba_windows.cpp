@@ -121,8 +121,11 @@ void PrintTo(const EntradaRota& entrada, std::ostream* os) { *os << entrada.nomb
 int directorio() { return open("/", O_RDONLY | O_CLOEXEC); }
 int cerrada() { return -1; }
 int solo_escritura() {
+    // The file goes as soon as it is open: the descriptor is all the test needs.
     const std::string nombre = testing::TempDir() + "primos_windows_solo_escritura.txt";
-    return open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int descriptor = open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    unlink(nombre.c_str());
+    return descriptor;
 }
 int memoria_ajena() { return open("/proc/self/mem", O_RDONLY | O_CLOEXEC); }
 
