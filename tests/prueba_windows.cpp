@@ -38,9 +38,10 @@ std::string con_crlf(const std::string& texto) {
 }
 
 // Wine in the tests' own prefix, quiet, in English, and touching nothing in the home folder
-// should it have to create the prefix itself.
+// or the system's temporary folder should it have to create the prefix or start its server
+// itself (tests/wine.sh's TMPDIR).
 prueba::Resultado en_wine(const std::string& entrada, prueba::Opciones opciones = {}) {
-    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "WINEDEBUG=-all", "LC_ALL=C",
+    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "TMPDIR=" PRIMOS_WINEPREFIX ".tmp", "WINEDEBUG=-all", "LC_ALL=C",
                            "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=", wine, exe};
     return prueba::ejecuta_programa("/usr/bin/env", entrada, opciones);
 }
