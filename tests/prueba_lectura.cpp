@@ -33,8 +33,11 @@ const std::string al_leer = "primos: error al leer la cuenta: ";
 int directorio() { return open("/", O_RDONLY | O_CLOEXEC); }
 int cerrada() { return -1; }
 int solo_escritura() {  // as `primos 0>>lista.txt`
+    // The file goes as soon as it is open: the descriptor is all the test needs.
     const std::string nombre = testing::TempDir() + "primos_lectura_solo_escritura.txt";
-    return open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int descriptor = open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    unlink(nombre.c_str());
+    return descriptor;
 }
 int solo_ruta() { return open("/", O_PATH | O_CLOEXEC); }
 int proceso() { return static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)); }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,6 +167,24 @@ TEST(ZipWindows, ElProgramaElReadmeYLaLicencia) {
     const std::string carpeta = "primos-" + version + "-win64/";
     EXPECT_EQ(lineas(r.salida),
               (std::set<std::string>{carpeta + "primos.exe", carpeta + "README.md", carpeta + "LICENSE"}));
+}
+
+// What `cmake --install` puts down (the same rules fill the .deb and the zip), and its README
+// made for where it is installed: none of the checkout's folders, which are not installed.
+TEST(Instalado, ElReadmeNoNombraLoQueNoSeInstala) {
+    const fs::path raiz = fs::path(PRIMOS_CARPETA) / "instalado";
+    fs::remove_all(raiz);
+    const prueba::Resultado r = ejecuta(PRIMOS_CMAKE, {"--install", PRIMOS_ARBOL, "--prefix", raiz.string()});
+    ASSERT_EQ(r.estado, 0) << r.error;
+    EXPECT_EQ(archivos_bajo(raiz), (std::set<std::string>{"bin/primos", "share/man/man1/primos.1",
+                                                          "share/doc/primos/README.md", "share/doc/primos/LICENSE"}));
+    std::ifstream archivo(raiz / "share/doc/primos/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(readme.starts_with("# primos\n")) << readme;
+    EXPECT_NE(readme.find("## Remove"), std::string::npos) << readme;
+    for (const char* ausente : {"(doc/", "`doc/", "scripts/", "src/", "<!--", "\n\n\n"})
+        EXPECT_EQ(readme.find(ausente), std::string::npos) << ausente << "\n" << readme;
+    fs::remove_all(raiz);
 }
 
 TEST(PaginaManual, GroffNoAvisaDeNada) {

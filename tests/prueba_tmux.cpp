@@ -20,11 +20,11 @@ namespace {
 const std::string programa = PRIMOS_PROGRAMA;
 const std::string tmux = PRIMOS_TMUX;  // empty when tmux was not found
 
-// A tmux server of the test's own (private socket, no configuration file), and a folder
-// for the files the shell in its window writes. Both go away with the test.
+// A tmux server of the test's own (no configuration file), and a folder for its socket and
+// the files the shell in its window writes. Both go away with the test.
 struct Sesion {
-    std::string socket = "primos-prueba-" + std::to_string(getpid());
     std::filesystem::path carpeta;
+    std::string socket;
 
     Sesion();
     Sesion(const Sesion&) = delete;
@@ -35,7 +35,7 @@ struct Sesion {
 // Runs one tmux command on the test's server and returns what it printed.
 std::string orden(const Sesion& s, const std::vector<std::string>& argumentos, bool debe_salir_bien = true) {
     prueba::Opciones opciones;
-    opciones.argumentos = {"-L", s.socket, "-f", "/dev/null"};
+    opciones.argumentos = {"-S", s.socket, "-f", "/dev/null"};
     opciones.argumentos.insert(opciones.argumentos.end(), argumentos.begin(), argumentos.end());
     opciones.segundos_max = 10;
     const prueba::Resultado r = prueba::ejecuta_programa(tmux, "", opciones);
@@ -48,6 +48,7 @@ Sesion::Sesion() {
     char plantilla[] = "/tmp/primos-tmux-XXXXXX";
     if (mkdtemp(plantilla) == nullptr) throw std::runtime_error("mkdtemp");
     carpeta = plantilla;
+    socket = (carpeta / "servidor").string();
 }
 
 Sesion::~Sesion() {

@@ -38,9 +38,10 @@ std::string con_crlf(const std::string& texto) {
 }
 
 // Wine in the tests' own prefix, quiet, in English, and touching nothing in the home folder
-// should it have to create the prefix itself.
+// or the system's temporary folder should it have to create the prefix or start its server
+// itself (tests/wine.sh's TMPDIR).
 prueba::Resultado en_wine(const std::string& entrada, prueba::Opciones opciones = {}) {
-    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "WINEDEBUG=-all", "LC_ALL=C",
+    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "TMPDIR=" PRIMOS_WINEPREFIX ".tmp", "WINEDEBUG=-all", "LC_ALL=C",
                            "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=", wine, exe};
     return prueba::ejecuta_programa("/usr/bin/env", entrada, opciones);
 }
@@ -121,8 +122,11 @@ void PrintTo(const EntradaRota& entrada, std::ostream* os) { *os << entrada.nomb
 int directorio() { return open("/", O_RDONLY | O_CLOEXEC); }
 int cerrada() { return -1; }
 int solo_escritura() {
+    // The file goes as soon as it is open: the descriptor is all the test needs.
     const std::string nombre = testing::TempDir() + "primos_windows_solo_escritura.txt";
-    return open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int descriptor = open(nombre.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    unlink(nombre.c_str());
+    return descriptor;
 }
 int memoria_ajena() { return open("/proc/self/mem", O_RDONLY | O_CLOEXEC); }
 

@@ -14,6 +14,8 @@
 #include <new>
 #include <utility>
 
+#include "busqueda.hpp"
+
 namespace primos {
 
 namespace {
@@ -97,13 +99,6 @@ void aplica_patrones(std::array<uint32_t, grupos_patron>& fase, uint8_t* x, uint
 void mueve_patrones(std::array<uint32_t, grupos_patron>& fase, uint64_t bytes) {
     for (std::size_t g = 0; g < grupos_patron; ++g)
         fase[g] = static_cast<uint32_t>((fase[g] + bytes) % grupos[g].periodo);
-}
-
-bool es_primo_pequeno(int64_t n) {
-    if (n < 3 || n % 2 == 0) return false;
-    for (int64_t d = 3; d * d <= n; d += 2)
-        if (n % d == 0) return false;
-    return true;
 }
 
 // The base primes of a stream are at most the square root of its largest maximo, 2^33; they
@@ -260,7 +255,7 @@ void criba_ronda(Criba& criba, uint64_t* bits, std::size_t palabras) {
     // The patterns' own primes are prime; 1 and everything below it are not.
     for (int64_t n = inicio; n <= primo_del_patron_mayor && n < siguiente; n += 2) {
         const auto i = static_cast<uint64_t>((n - inicio) / 2);
-        if (es_primo_pequeno(n)) {
+        if (n > 0 && es_primo(static_cast<uint64_t>(n))) {
             bits[i / 64] |= uint64_t{1} << (i % 64);
         } else {
             bits[i / 64] &= ~(uint64_t{1} << (i % 64));

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 # Writes the seeds of the engine's fuzz targets (semillas_formato, semillas_criba,
-# semillas_listado) in the layouts their sources describe: run it from tests/fuzz.
+# semillas_listado) in the layouts their sources describe, beside this script whichever
+# folder it is run from.
 import os
 import struct
 
+CARPETA = os.path.dirname(os.path.abspath(__file__))
+
 
 def escribe(carpeta, nombre, datos):
+    carpeta = os.path.join(CARPETA, carpeta)
     os.makedirs(carpeta, exist_ok=True)
     with open(os.path.join(carpeta, nombre), 'wb') as f:
         f.write(datos)
