@@ -52,7 +52,9 @@ def alternadas(nombre):
 bloques = -(-99999998 // 32768)  # count 10^8: its lines past the two fixed ones, in blocks
 print()
 print("alternated runs, medians (min-max) of /usr/bin/time")
-metas = {"": 1.1, "_ocupado": 1.4, "_uno": 1.12}
+# The goals: within 1.1 of the device idle, 1.3 with one of two processors kept busy by
+# another program, 1.12 with everything on one processor.
+metas = {"": 1.1, "_ocupado": 1.3, "_uno": 1.12}
 for sufijo, estado in (("", "idle"), ("_ocupado", "one core busy"), ("_uno", "all on one processor")):
     cambios = alternadas("cambios" + sufijo)
     if cambios:
