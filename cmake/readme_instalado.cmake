@@ -21,7 +21,15 @@ endwhile()
 string(APPEND instalado "${texto_readme}")
 # Where a part was taken out between two blank lines, one blank line stays.
 string(REGEX REPLACE "\n\n\n+" "\n\n" instalado "${instalado}")
-file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/README.md" CONTENT "${instalado}")
+set(PRIMOS_README_INSTALADO "${PROJECT_BINARY_DIR}/README.md")
+# Written as it is (file(CONFIGURE) would replace any ${...} or @...@ in it), and only when it
+# changed, so that what depends on it is not made again for nothing.
+set(anterior "")
+if(EXISTS "${PRIMOS_README_INSTALADO}")
+  file(READ "${PRIMOS_README_INSTALADO}" anterior)
+endif()
+if(NOT anterior STREQUAL instalado)
+  file(WRITE "${PRIMOS_README_INSTALADO}" "${instalado}")
+endif()
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${PROJECT_SOURCE_DIR}/README.md")
-set(PRIMOS_README_INSTALADO "${PROJECT_BINARY_DIR}/README.md")

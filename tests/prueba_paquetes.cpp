@@ -184,6 +184,16 @@ TEST(Instalado, ElReadmeNoNombraLoQueNoSeInstala) {
     EXPECT_NE(readme.find("## Remove"), std::string::npos) << readme;
     for (const char* ausente : {"(doc/", "`doc/", "scripts/", "src/", "<!--", "\n\n\n"})
         EXPECT_EQ(readme.find(ausente), std::string::npos) << ausente << "\n" << readme;
+    // Otherwise the repository's, byte for byte: nothing in it is taken for a variable.
+    std::ifstream fuente(PRIMOS_README);
+    std::string esperado;
+    bool fuera = false;
+    for (std::string linea; std::getline(fuente, linea);) {
+        if (linea == "<!-- repositorio -->") fuera = true;
+        if (!fuera && !(linea.empty() && esperado.ends_with("\n\n"))) esperado += linea + "\n";
+        if (linea == "<!-- fin -->") fuera = false;
+    }
+    EXPECT_TRUE(readme == esperado) << readme;
     fs::remove_all(raiz);
 }
 

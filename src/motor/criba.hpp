@@ -67,8 +67,9 @@ constexpr uint32_t raiz_entera(uint64_t n) {
 }
 
 // The base primes of a stream correct up to `maximo` <= 2^33: the primes above
-// primo_del_patron_mayor whose square is at most maximo.
-constexpr std::size_t cuenta_primos_base(uint64_t maximo) {
+// primo_del_patron_mayor whose square is at most maximo. At compile time only: its sieve
+// takes 46 341 bytes, more than a small stack has.
+consteval std::size_t cuenta_primos_base(uint64_t maximo) {
     const uint32_t raiz = raiz_entera(maximo);
     bool compuesto[raiz_entera(uint64_t{1} << 33) / 2 + 1]{};  // the odd number 2i + 1
     for (uint32_t p = 3; p * p <= raiz; p += 2)
@@ -78,6 +79,7 @@ constexpr std::size_t cuenta_primos_base(uint64_t maximo) {
     for (uint32_t impar = primo_del_patron_mayor + 2; impar <= raiz; impar += 2) cuantos += !compuesto[impar / 2];
     return cuantos;
 }
+static_assert(raiz_entera(uint64_t{1} << 33) / 2 + 1 == 46341);
 
 // The bytes of a stream's buffer, correct up to `maximo`: bytes_adelanto, and past them the
 // reach of the largest base prime's last eight multiples, at most the square root and 8.
@@ -85,7 +87,7 @@ constexpr std::size_t bytes_buffer_criba(uint64_t maximo) { return bytes_adelant
 
 // The bytes prepara_criba takes for a stream correct up to `maximo`: the buffer, and a
 // Tachador for each base prime. Up to 2^32, 98 312 and 6 516 x 8: 150 440 bytes (147 KiB).
-constexpr std::size_t bytes_criba(uint64_t maximo) {
+consteval std::size_t bytes_criba(uint64_t maximo) {
     const std::size_t primos = cuenta_primos_base(maximo);
     return bytes_buffer_criba(maximo) + (primos > 0 ? primos * sizeof(Tachador) : 0);
 }

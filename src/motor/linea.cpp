@@ -258,7 +258,9 @@ char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t*
 #if defined(__x86_64__)
 // One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
 // zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
-// in bytes 0 to 3 of each 16-byte half.
+// in bytes 0 to 3 of each 16-byte half. Its first lines are formatea_una's, written again: a
+// helper that both called cost an instruction more a line (callgrind, count 10^7: 223.8
+// million instructions instead of 213.8).
 template <bool comprueba>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
     char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, std::size_t m,

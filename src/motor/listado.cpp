@@ -43,7 +43,7 @@ constexpr std::size_t bytes_texto(uint64_t primero, uint64_t ultimo) {
 }
 
 // Bytes that toma_memoria takes for one thread of the listing primero to ultimo.
-constexpr std::size_t bytes_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
+consteval std::size_t bytes_memoria(uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     return bytes_de<uint64_t>(palabras_ventana(pares_por_bloque)) + bytes_criba(ultimo) +
            bytes_de<uint16_t>(ranuras * lineas_por_bloque(primero, ultimo)) + bytes_de<char>(bytes_taller) +
            bytes_de<char>(bytes_texto(primero, ultimo));
