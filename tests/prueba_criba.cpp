@@ -178,6 +178,27 @@ TEST(CribaSaltos, CadaCaminoDejaElFlujoBien) {
     }
 }
 
+// The stream moved back and forth to a block's start, as a thread that lists a late thread's
+// block moves it: back below the squares of primes that have started crossing off since (and
+// below those primes themselves, which must stay prime), back to where it was prepared, and
+// on again. Positions in words from the prepared start.
+TEST(CribaSitua, AtrasYAdelanteComoRecienPreparada) {
+    for (const auto& [inicio, maximo] : {std::pair<int64_t, uint64_t>{-2039, 4294967296}, {-2039, 2000002},
+                                        {2000000001, 4294967296}, {4294000001, 4294967296}}) {
+        primos::Criba flujo;
+        ASSERT_TRUE(primos::prepara_criba(flujo, inicio, maximo));
+        criba(flujo, 5000);
+        for (const std::size_t palabra : {std::size_t{1024}, std::size_t{0}, std::size_t{9000}, std::size_t{3},
+                                          std::size_t{2048}, std::size_t{2049}}) {
+            const int64_t n = inicio + 2 * 64 * static_cast<int64_t>(palabra);
+            primos::situa_criba(flujo, n);
+            ASSERT_EQ(flujo.inicio, n);
+            const std::vector<uint64_t> bits = criba(flujo, 4200);  // and on past the next look-ahead
+            ASSERT_TRUE(bits_correctos(n, bits, maximo)) << "moved to word " << palabra << ", from " << inicio;
+        }
+    }
+}
+
 // A multiple (or the square, where crossing off starts) of a base prime just before, on and
 // just after an edge: the stream's start, a word's, the first round's, the look-ahead's. The stream is sieved in
 // rounds and the bits around the edge are checked.

@@ -309,6 +309,7 @@ bool prepara_criba(Criba& criba, int64_t inicio, uint64_t maximo) {
     }
     criba.derrame = derrame;
     criba.inicio = inicio;
+    criba.comienzo = inicio;
     for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
 
     std::array<uint32_t, 32> siguiente{};
@@ -343,29 +344,8 @@ void salta_tramo(Criba& criba, std::size_t palabras) {
             // Crossing off ahead over the jump costs less than placing every prime afresh.
             adelanta(criba);
         } else {
-            // Further: the buffer starts afresh at the jump's end, each prime at its first
-            // multiple from there (a division), or at its square.
-            const int64_t corrimiento = static_cast<int64_t>(criba.lectura + salto);
-            uint8_t* const bytes = criba.bytes.get();
-            std::memset(bytes, 0xff, criba.alcance);
-            criba.lectura = 0;
-            criba.horizonte = 0;
-            criba.alcance = criba.derrame;
-            criba.inicio += 16 * static_cast<int64_t>(salto);
-            mueve_patrones(criba.fase, salto);
-            for (uint32_t m = 0; m < 32; ++m) {
-                Manera& manera = criba.maneras[m];
-                for (uint32_t k = manera.desde; k < manera.activos; ++k) {
-                    Tachador& t = criba.tachadores[k];
-                    t.bit = recoloca(bytes, int64_t{t.bit} - 8 * corrimiento, t.primo, m);
-                }
-                for (; manera.activos < manera.hasta; ++manera.activos) {
-                    Tachador& t = criba.tachadores[manera.activos];
-                    const int64_t cuadrado = int64_t{t.primo} * t.primo;
-                    if (cuadrado >= criba.inicio) break;
-                    t.bit = recoloca(bytes, (cuadrado - criba.inicio) / 2, t.primo, m);
-                }
-            }
+            // Further: every prime placed afresh at the jump's end.
+            situa_criba(criba, criba.inicio + 16 * static_cast<int64_t>(salto));
             return;
         }
     }
@@ -374,6 +354,30 @@ void salta_tramo(Criba& criba, std::size_t palabras) {
     criba.lectura += static_cast<uint32_t>(salto);
     criba.inicio += 16 * static_cast<int64_t>(salto);
     mueve_patrones(criba.fase, salto);
+}
+
+// The buffer starts afresh at bit 0, all ones, each prime whose square is behind the new start
+// at its first multiple from there (a division), found from its square, and the others
+// waiting for their squares, in order, as prepara_criba left them.
+void situa_criba(Criba& criba, int64_t inicio) {
+    assert(inicio >= criba.comienzo && (inicio - criba.comienzo) % 16 == 0);
+    uint8_t* const bytes = criba.bytes.get();
+    // Bytes past alcance are all ones already.
+    std::memset(bytes, 0xff, criba.alcance);
+    criba.lectura = 0;
+    criba.horizonte = 0;
+    criba.alcance = criba.derrame;
+    criba.inicio = inicio;
+    for (std::size_t g = 0; g < grupos_patron; ++g) criba.fase[g] = fase_de(inicio, grupos[g].periodo);
+    for (uint32_t m = 0; m < 32; ++m) {
+        Manera& manera = criba.maneras[m];
+        for (manera.activos = manera.desde; manera.activos < manera.hasta; ++manera.activos) {
+            Tachador& t = criba.tachadores[manera.activos];
+            const int64_t cuadrado = int64_t{t.primo} * t.primo;
+            if (cuadrado >= inicio) break;
+            t.bit = recoloca(bytes, (cuadrado - inicio) / 2, t.primo, m);
+        }
+    }
 }
 
 }  // namespace primos

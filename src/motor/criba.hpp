@@ -41,6 +41,7 @@ struct Manera {
 // prepara_criba: bytes_criba.
 struct Criba {
     int64_t inicio = 1;  // odd number that the next segment starts with
+    int64_t comienzo = 1;  // the odd number the stream was prepared to start with
     // Per pattern: its byte that the stream's next byte falls on.
     std::array<uint32_t, grupos_patron> fase{};
     // The base primes from 103 on with p * p <= the largest number sieved, by way (null when
@@ -107,7 +108,13 @@ void criba_tramo(Criba& criba, uint64_t* bits, std::size_t palabras);
 
 // Moves the stream past the next 64 * `palabras` odd numbers without sieving them: within
 // bytes_adelanto bytes, by crossing off ahead as a segment would; further, by a division
-// per base prime. palabras < 2^24.
+// per base prime (situa_criba). palabras < 2^24.
 void salta_tramo(Criba& criba, std::size_t palabras);
+
+// Moves the stream to the odd number `inicio`, back or forth, by a division per base prime.
+// `inicio` is at least criba.comienzo and differs from it by a multiple of 16: a prime that
+// crossed off from the start stays crossing off, and every other one starts at its square
+// with the way it was given.
+void situa_criba(Criba& criba, int64_t inicio);
 
 }  // namespace primos
