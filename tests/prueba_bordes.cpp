@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Tabla, BordeEnMemoria,
 // Where the listing goes: the text it is given, after a pause before each write (a slow
 // device: the threads get ahead of it and fill their ranuras); the write numbered `fallo_en`
 // (from 0; -1 for none) keeps `parcial` of its bytes and fails, and the writes tried after
-// it are counted. The writes come one at a time, in turn, from any of the threads.
+// it are counted. The writes come one at a time, in turn, from any of the threads, and the
+// bytes each was given are kept.
 struct Destino {
     std::string texto;
     std::chrono::microseconds pausa{0};
@@ -115,12 +116,14 @@ struct Destino {
     std::size_t parcial = 0;
     int llamadas = 0;
     int tras_el_fallo = 0;
+    std::vector<std::size_t> largos;
 };
 
 int escribe_en_destino(void* contexto, const char* datos, std::size_t bytes) {
     auto* destino = static_cast<Destino*>(contexto);
     if (destino->pausa.count() > 0) std::this_thread::sleep_for(destino->pausa);
     const int llamada = destino->llamadas++;
+    destino->largos.push_back(bytes);
     if (destino->fallo_en >= 0 && llamada > destino->fallo_en) {
         ++destino->tras_el_fallo;
         return EIO;
@@ -133,19 +136,22 @@ int escribe_en_destino(void* contexto, const char* datos, std::size_t bytes) {
     return 0;
 }
 
-// Lines written by the first `llamadas` writes of a listing of `lineas` lines from 8: the
-// first block's first lines on their own, then a block a write.
-uint64_t lineas_tras(int llamadas, uint64_t lineas) {
-    if (llamadas == 0) return 0;
-    if (llamadas == 1) return std::min<uint64_t>(lineas, primos::pares_primera_entrega);
-    return std::min<uint64_t>(lineas, (static_cast<uint64_t>(llamadas) - 1) * bloque);
-}
-
-// Bytes of the first `lineas` lines of `texto`.
-std::size_t bytes_de(const std::string& texto, uint64_t lineas) {
+// The line of `texto` that each write of `largos` ends after (from 1), or 0 where a write
+// ends inside a line.
+std::vector<uint64_t> lineas_al_final(const std::string& texto, const std::vector<std::size_t>& largos) {
+    std::vector<uint64_t> lineas;
     std::size_t fin = 0;
-    for (uint64_t k = 0; k < lineas; ++k) fin = texto.find('\n', fin) + 1;
-    return fin;
+    uint64_t linea = 0;
+    std::size_t cursor = 0;
+    for (const std::size_t largo : largos) {
+        fin += largo;
+        while (cursor < fin && cursor < texto.size()) {
+            cursor = texto.find('\n', cursor) + 1;
+            ++linea;
+        }
+        lineas.push_back(cursor == fin ? linea : 0);
+    }
+    return lineas;
 }
 
 constexpr uint64_t lineas_anillo = bloques_anillo * bloque + 5;
@@ -164,8 +170,16 @@ TEST_P(EscritorLento, TodoElListadoEnOrden) {
         primos::lista_pares(8, 8 + 2 * (lineas_anillo - 1), salida, hilos);
     });
     EXPECT_EQ(salida.error, 0);
-    EXPECT_EQ(destino.llamadas, static_cast<int>(bloques_anillo + 2));
-    EXPECT_TRUE(destino.texto == referencia_anillo()) << "the text differs from the reference";
+    ASSERT_TRUE(destino.texto == referencia_anillo()) << "the text differs from the reference";
+    // A write a block, the first block's first lines on their own; a block listed in a late
+    // thread's place may come in pieces of whole words of lines.
+    int bordes = 0;
+    for (const uint64_t linea : lineas_al_final(destino.texto, destino.largos)) {
+        EXPECT_TRUE(linea > 0 && (linea % 64 == 0 || linea == lineas_anillo))
+            << "a write ends after line " << linea << " (0: inside a line)";
+        bordes += linea % bloque == 0 || linea == lineas_anillo;
+    }
+    EXPECT_EQ(bordes, static_cast<int>(bloques_anillo + 1)) << "writes ending where a block does";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabla, EscritorLento, testing::Values(1u, 2u, 3u, 4u),
@@ -200,9 +214,12 @@ TEST_P(FalloConHilosPorDelante, TodosAcabanYQuedaUnPrefijoExacto) {
     EXPECT_EQ(destino.tras_el_fallo, 0) << "a write was tried after the failed one";
     EXPECT_EQ(destino.llamadas, caso.fallo_en + 1);
     const std::string& esperado = referencia_anillo();
-    const std::size_t antes = bytes_de(esperado, lineas_tras(caso.fallo_en, lineas_anillo));
-    const std::size_t con_el_fallido = bytes_de(esperado, lineas_tras(caso.fallo_en + 1, lineas_anillo));
-    const std::size_t largo = std::min(con_el_fallido, antes + destino.parcial);
+    ASSERT_EQ(destino.largos.size(), static_cast<std::size_t>(caso.fallo_en) + 1);
+    std::size_t antes = 0;
+    for (int k = 0; k < caso.fallo_en; ++k) antes += destino.largos[k];
+    const std::size_t largo = antes + std::min(destino.largos.back(), destino.parcial);
+    for (const uint64_t linea : lineas_al_final(esperado, destino.largos))
+        EXPECT_GT(linea, 0u) << "a write that ends inside a line";
     EXPECT_EQ(destino.texto.size(), largo);
     EXPECT_TRUE(destino.texto == esperado.substr(0, largo)) << "not the exact prefix of the listing";
 }

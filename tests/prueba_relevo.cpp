@@ -1,7 +1,8 @@
 // The relay's schedules, forced one step at a time rather than met by chance: the test's own
 // thread plays the listing's threads in the order a row gives, and a real thread takes a wait
-// that may sleep or watch. Each row checks the bytes against the reference listing, which
-// thread made each write, and, at each write, the turn and that the text is not free to its thread.
+// that may sleep, watch or end in a suplencia (then listed from the reference in one write). Each
+// row checks the bytes against the reference listing, which thread made each write, and, at
+// each write, the turn and that the text is not free to its thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ const Referencia& referencia_de_bloques() {
 // One step of a schedule, made by thread `hilo` of the listing.
 enum class Accion {
     entrega,     // formats block `valor` into its text (its text must be free) and hands it over
+    tardia,      // the same, late: the block was listed in a suplencia, and the hand-over is refused
+    entrega_real,  // the same as entrega, made by a real thread, which may then write the row's held write
     primeras,    // writes block 0's first lines on their own, as the listing's first write
     propio,      // the listing's look at its own ready block: written if its turn has come and nobody writes
     acecha,      // begins to watch the turn for its ready block, and is held up there
@@ -57,6 +60,7 @@ enum class Accion {
     junta,       // that real thread ends; `valor` is whether the listing goes on for it
     libre,       // checks whether its text is free (`valor`)
     turno,       // checks the turn (`valor`)
+    suelta,      // lets the row's held write go on
 };
 
 struct Paso {
@@ -66,6 +70,9 @@ struct Paso {
 };
 
 Paso entrega(unsigned hilo, uint64_t bloque) { return {Accion::entrega, hilo, bloque}; }
+Paso tardia(unsigned hilo, uint64_t bloque) { return {Accion::tardia, hilo, bloque}; }
+Paso suelta() { return {Accion::suelta, 0, 0}; }
+Paso entrega_real(unsigned hilo, uint64_t bloque) { return {Accion::entrega_real, hilo, bloque}; }
 Paso primeras() { return {Accion::primeras, 0, 0}; }
 Paso propio(unsigned hilo) { return {Accion::propio, hilo, 0}; }
 Paso acecha(unsigned hilo) { return {Accion::acecha, hilo, 0}; }
@@ -87,6 +94,8 @@ struct Caso {
     int fallo_en = -1;        // the write (from 0) that fails; -1 for none
     bool primeras = false;
     bool abandonado = false;  // a thread left outside the relay (stopped before the listing restarted alone) holds block 1 ready
+    int retenida = -1;        // the write (from 0) held until the row's `suelta`; -1 for none
+    int plazo_ms = 0;         // how long the turn stands at a late block before it is listed in a suplencia
 };
 
 void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nombre; }
@@ -105,10 +114,11 @@ bool llega(Condicion hecho) {
     return true;
 }
 
-// A relay of up to three threads (the third only as a stopped one's text) and its output.
+// A relay of up to three threads (with one, the third is a stopped one's text) and its output.
 class Banco {
 public:
     explicit Banco(const Caso& caso) : caso_(caso) {
+        relevo_.plazo = std::chrono::milliseconds(caso.plazo_ms);
         const Referencia& r = referencia_de_bloques();
         std::size_t mayor = 0;
         for (uint64_t b = 0; b < bloques_max; ++b) mayor = std::max(mayor, r.inicio[b + 1] - r.inicio[b]);
@@ -136,22 +146,22 @@ public:
         const unsigned h = paso.hilo;
         primos::Puesto& puesto = puestos_[h];
         switch (paso.accion) {
-            case Accion::entrega: {
-                if (!primos::texto_libre(relevo_, ocupante_[h])) {
-                    ADD_FAILURE() << "thread " << h << " would format block " << paso.valor << " over block "
-                                  << ocupante_[h] << ", not yet written";
-                    return;
-                }
-                const Referencia& r = referencia_de_bloques();
-                const std::size_t desde = paso.valor == 0 && caso_.primeras ? r.primeras : r.inicio[paso.valor];
-                const std::size_t largo = r.inicio[paso.valor + 1] - desde;
-                std::memcpy(textos_[h].data(), r.texto.data() + desde, largo);
-                ocupante_[h] = paso.valor;
-                primos::entrega(relevo_, h, paso.valor, largo);
+            case Accion::entrega:
+            case Accion::tardia:
+                entrega_en(h, paso.valor, paso.accion == Accion::entrega);
                 return;
-            }
+            case Accion::entrega_real:
+                arranca(h, [this, h, b = paso.valor] {
+                    entrega_en(h, b, true);
+                    return !relevo_.detenido.load();
+                });
+                return;
             case Accion::primeras:
-                primos::escribe_o_detiene(relevo_, referencia_de_bloques().texto.data(), referencia_de_bloques().primeras);
+                primos::escribe_primeras(relevo_, referencia_de_bloques().texto.data(), referencia_de_bloques().primeras,
+                                         primos::pares_primera_entrega);
+                return;
+            case Accion::suelta:
+                suelta_.store(true);
                 return;
             case Accion::propio:
                 mira_el_propio(h);
@@ -164,7 +174,7 @@ public:
                 return;
             case Accion::aguarda:
             case Accion::acechando:
-                arranca(h, paso.accion == Accion::acechando);
+                aguarda_en(h, paso.accion == Accion::acechando);
                 return;
             case Accion::junta: {
                 Real& real = reales_[h];
@@ -230,6 +240,11 @@ private:
     int escribe(const char* datos, std::size_t bytes) {
         const int llamada = llamadas_++;
         escritores_ += static_cast<char>('0' + hilo_actual);
+        if (llamada == caso_.retenida) {
+            retenedor_.store(static_cast<int>(hilo_actual));
+            EXPECT_TRUE(llega([&] { return suelta_.load(); })) << "write " << llamada << " held and never let go";
+            retenedor_.store(-1);
+        }
         const uint64_t bloque = caso_.primeras && llamada > 0 ? static_cast<uint64_t>(llamada - 1)
                                                               : static_cast<uint64_t>(llamada);
         EXPECT_EQ(relevo_.turno.load(), bloque) << "write " << llamada << " made with the turn elsewhere";
@@ -251,32 +266,69 @@ private:
             primos::escribe_propio(relevo_, h, ocupante);
     }
 
-    // A real thread that waits for its text as the listing does, then looks at its own block;
-    // returns once that thread is done, asleep for its block, or watching the turn.
-    void arranca(unsigned h, bool acechando) {
+    // Thread h formats block `bloque` into its text and hands it over: taken, or refused as
+    // listed in a suplencia (`tomado`).
+    void entrega_en(unsigned h, uint64_t bloque, bool tomado) {
+        if (!primos::texto_libre(relevo_, ocupante_[h])) {
+            ADD_FAILURE() << "thread " << h << " would format block " << bloque << " over block " << ocupante_[h]
+                          << ", not yet written";
+            return;
+        }
+        const Referencia& r = referencia_de_bloques();
+        const std::size_t desde = bloque == 0 && caso_.primeras ? r.primeras : r.inicio[bloque];
+        const std::size_t largo = r.inicio[bloque + 1] - desde;
+        std::memcpy(textos_[h].data(), r.texto.data() + desde, largo);
+        ocupante_[h] = bloque;
+        EXPECT_EQ(primos::entrega(relevo_, h, bloque, largo), tomado)
+            << "whether thread " << h << "'s block " << bloque << " is taken";
+        if (!tomado) ocupante_[h] = primos::sin_bloque;
+    }
+
+    // A real thread that waits for its text as the listing does, then looks at its own block.
+    void aguarda_en(unsigned h, bool acechando) {
+        arranca(h, [this, h, acechando] {
+            // A time past: the watch is one look at the turn.
+            const Reloj::time_point hasta = acechando ? Reloj::now() + std::chrono::hours(1) : Reloj::time_point{};
+            primos::Suplencia suplencia;
+            bool sigue = primos::espera_texto(relevo_, h, ocupante_[h], hasta, suplencia);
+            if (sigue && suplencia.bloque != primos::sin_bloque) {
+                // Listed as the listing would, in one write here.
+                const Referencia& r = referencia_de_bloques();
+                const uint64_t b = suplencia.bloque;
+                EXPECT_TRUE(suplencia.desde == 0 || (b == 0 && suplencia.desde == primos::pares_primera_entrega))
+                    << "a suplencia of block " << b << " from line " << suplencia.desde;
+                const std::size_t desde = suplencia.desde == 0 ? r.inicio[b] : r.primeras;
+                sigue = primos::escribe_o_detiene(relevo_, r.texto.data() + desde, r.inicio[b + 1] - desde);
+                if (sigue) primos::termina_suplencia(relevo_, b);
+            }
+            if (sigue) mira_el_propio(h);
+            return sigue && !relevo_.detenido.load();
+        }, acechando);
+    }
+
+    // Runs `cuerpo` as thread h on a real thread; returns once that thread is done, asleep for
+    // its block, watching the turn (`acechando`), or in the row's held write.
+    template <class Cuerpo>
+    void arranca(unsigned h, Cuerpo cuerpo, bool acechando = false) {
         Real& real = reales_[h];
         if (real.hilo.joinable()) {
             ADD_FAILURE() << "thread " << h << " already waits";
             return;
         }
         real.hecho.store(false);
-        real.hilo = std::thread([this, h, acechando, &real] {
+        real.hilo = std::thread([h, cuerpo, &real] {
             hilo_actual = h;
-            // A time past: the watch is one look at the turn.
-            const Reloj::time_point hasta = acechando ? Reloj::now() + std::chrono::hours(1) : Reloj::time_point{};
-            const bool sigue = primos::espera_texto(relevo_, h, ocupante_[h], hasta);
-            if (sigue) mira_el_propio(h);
-            real.sigue = sigue && !relevo_.detenido.load();
+            real.sigue = cuerpo();
             real.hecho.store(true);
         });
         primos::Dormida& dormida = puestos_[h].dormida;
         const bool quieto = llega([&] {
-            if (real.hecho.load()) return true;
+            if (real.hecho.load() || retenedor_.load() == static_cast<int>(h)) return true;
             if (acechando) return dormida.atento.load();
             const std::lock_guard cierre(relevo_.cerrojo);
             return dormida.bloque != primos::sin_bloque;
         });
-        EXPECT_TRUE(quieto) << "thread " << h << " neither ended, slept nor watched";
+        EXPECT_TRUE(quieto) << "thread " << h << " neither ended, slept, watched nor made the held write";
     }
 
     const Caso& caso_;
@@ -285,8 +337,10 @@ private:
     std::vector<char> textos_[3];
     primos::Relevo relevo_{caso_.hilos, caso_.bloques, caso_.bloques * lineas_bloque, puestos_, &salida_, nullptr};
     std::atomic<uint64_t> ocupante_[3] = {primos::sin_bloque, primos::sin_bloque, primos::sin_bloque};
-    Real reales_[2];
+    Real reales_[3];
     std::atomic<int> llamadas_{0};
+    std::atomic<int> retenedor_{-1};  // the thread in the held write
+    std::atomic<bool> suelta_{false};
     std::string escritores_;
     std::string escrito_;
 };
@@ -305,10 +359,12 @@ const Caso casos[] = {
      {entrega(1, 1), acechando(1), entrega(0, 0), junta(1, true), turno(2), entrega(0, 2), entrega(1, 3),
       entrega(0, 4)},
      "01010"},
-    // A thread asleep for its block: the one before writes it and wakes it.
+    // A thread asleep for its block while the one before is written: the thread writing it
+    // writes this one too and wakes it.
     {"ElDormidoLoEscribeElAnterior", 2, 5,
-     {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, true), entrega(1, 3), entrega(0, 2), entrega(0, 4)},
-     "00000"},
+     {entrega_real(0, 0), entrega(1, 1), aguarda(1), suelta(), junta(0, true), junta(1, true), entrega(1, 3),
+      entrega(0, 2), entrega(0, 4)},
+     "00000", -1, false, false, 0},
     // Block 1 is left to its watching thread, whose watch then runs out unseen: thread 0,
     // its own watch run out, writes block 1 from thread 1's text, then its own block 2.
     {"AcechoVencidoEscribeElDelOtro", 2, 5,
@@ -329,8 +385,9 @@ const Caso casos[] = {
     // Block 0's first lines go out on their own; the turn stays at block 0 until its rest is
     // written, the sleeper of block 1 with it, or a watcher of block 1.
     {"PrimeraEntregaConDormido", 2, 3,
-     {entrega(1, 1), aguarda(1), primeras(), turno(0), libre(1, false), entrega(0, 0), junta(1, true), entrega(0, 2)},
-     "0000", -1, true},
+     {primeras(), entrega_real(0, 0), entrega(1, 1), aguarda(1), turno(0), libre(1, false), suelta(), junta(0, true),
+      junta(1, true), entrega(0, 2)},
+     "0000", -1, true, false, 1},
     {"PrimeraEntregaConAcecho", 2, 3,
      {entrega(1, 1), acechando(1), primeras(), turno(0), entrega(0, 0), junta(1, true), entrega(0, 2)},
      "0010", -1, true},
@@ -341,16 +398,52 @@ const Caso casos[] = {
      "000", -1, false, true},
     // A failed write in each role: the listing stops, nothing more is tried, and each
     // waiting thread is told.
-    {"FallaElPropioConDormido", 2, 5, {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, false)}, "0", 0},
-    {"FallaElDelDormido", 2, 5, {entrega(1, 1), aguarda(1), entrega(0, 0), junta(1, false), entrega(0, 2)}, "00", 1},
+    {"FallaElPropioConDormido", 2, 5,
+     {entrega_real(0, 0), entrega(1, 1), aguarda(1), suelta(), junta(0, false), junta(1, false)}, "0", 0, false,
+     false, 0},
+    {"FallaElDelDormido", 2, 5,
+     {entrega_real(0, 0), entrega(1, 1), aguarda(1), suelta(), junta(0, false), junta(1, false), entrega(0, 2)}, "00",
+     1, false, false, 0},
     {"FallaElDelQueAcecha", 2, 5, {entrega(1, 1), acechando(1), entrega(0, 0), junta(1, false)}, "01", 1},
     {"FallaTrasElAcechoVencido", 2, 5,
      {entrega(1, 1), acecha(1), entrega(0, 0), desatiende(1), entrega(0, 2), aguarda(0), junta(0, false), aguarda(1),
       junta(1, false)},
      "00", 1},
-    {"FallaElDelDormidoPrimero", 2, 5, {entrega(0, 0), entrega(0, 2), aguarda(0), entrega(1, 1), junta(0, false)},
-     "011", 2},
-    {"FallanLasPrimeras", 2, 3, {entrega(1, 1), aguarda(1), primeras(), junta(1, false)}, "0", 0, true},
+    {"FallaElDelDormidoPrimero", 2, 5,
+     {entrega(0, 0), entrega(0, 2), entrega_real(1, 1), aguarda(0), suelta(), junta(1, false), junta(0, false)},
+     "011", 2, false, false, 1},
+    {"FallanLasPrimeras", 2, 3, {primeras(), entrega(1, 1), aguarda(1), junta(1, false)}, "0", 0, true},
+    // A thread that never runs again after taking a block (thread 1, blocks 1 and 3) holds
+    // nothing up: thread 0 lists them when it would wait, and their late hand-overs are refused.
+    {"UnHiloSinProcesadorNoDetieneNada", 2, 5,
+     {entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), entrega(0, 4), aguarda(0), junta(0, true),
+      turno(5), tardia(1, 1), libre(1, true), tardia(1, 3), libre(1, true)},
+     "00000"},
+    // Block 0's thread stops after its first lines: their rest is listed from there, once; or
+    // before them: block 0 is listed whole, and its first lines are not written again.
+    {"SupleElRestoDelPrimero", 2, 3,
+     {primeras(), entrega(1, 1), aguarda(1), junta(1, true), turno(2), tardia(0, 0), entrega(0, 2)}, "0110", -1,
+     true},
+    {"SupleElPrimeroEntero", 2, 3,
+     {entrega(1, 1), aguarda(1), junta(1, true), turno(2), primeras(), tardia(0, 0), entrega(0, 2)}, "110"},
+    // A sleeper is woken when the turn comes to a block not ready, and lists it: thread 2
+    // sleeps for its block 2 while thread 1 lists block 0 (its write held), then lists block 1,
+    // whose thread is late, and writes its own. Thread 0 lists 0 and 3, thread 1 1 and 4.
+    {"ElDormidoSupleAlDespertar", 3, 5,
+     {aguarda(1), entrega(2, 2), aguarda(2), suelta(), junta(1, true), junta(2, true), turno(3), tardia(1, 1),
+      entrega(0, 3), entrega(1, 4)},
+     "12201", -1, false, false, 0},
+    // Within its plazo a late block is waited for: thread 0 sleeps until thread 1 hands block 1
+    // over, and thread 1 writes it and thread 0's block 2.
+    {"NoSupleAntesDelPlazo", 2, 5,
+     {entrega(0, 0), entrega(0, 2), aguarda(0), entrega(1, 1), junta(0, true), entrega(1, 3), entrega(0, 4)},
+     "01110", -1, false, false, -1, 3600 * 1000},
+    // Past its plazo a late block is listed by the thread asleep for its own.
+    {"SupleTrasElPlazo", 2, 5,
+     {entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), entrega(0, 4), aguarda(0), junta(0, true)},
+     "00000", -1, false, false, -1, 20},
+    // A failed write in a suplencia stops the listing.
+    {"FallaLaSuplencia", 2, 5, {entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, false)}, "00", 1},
 };
 
 class Relevo : public testing::TestWithParam<Caso> {};

@@ -1,4 +1,5 @@
-// arranca_hilo and espera_hilo over pthreads, as the engine's, with the refusals asked for.
+// arranca_hilo and espera_hilo over pthreads, as the engine's, with the refusals and the holds
+// asked for.
 // An object of the test program itself, linked before the engine's library, so the engine's
 // hilos.cpp is never pulled in.
 #include "rehusa_hilos.hpp"
@@ -14,8 +15,10 @@ namespace {
 
 prueba::Cupo permitidos;
 std::atomic<int> pausa{0};  // milliseconds before a refusal
+std::atomic<bool> retenidos{false};
 
 void* corre(void* hilo) {
+    while (retenidos.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     const primos::Hilo& propio = *static_cast<const primos::Hilo*>(hilo);
     propio.funcion(propio.datos);
     return nullptr;
@@ -27,6 +30,8 @@ void prueba::permite_hilos(long long cuantos, int pausa_ms) {
     pausa.store(pausa_ms);
     permitidos.permite(cuantos);
 }
+
+void prueba::retiene_hilos(bool si) { retenidos.store(si); }
 
 bool primos::arranca_hilo(Hilo& hilo, void (*funcion)(void*), void* datos) {
     if (permitidos.rehusa()) {

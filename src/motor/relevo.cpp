@@ -1,6 +1,7 @@
 // The relay of the listing's threads: the turn, who writes the ready blocks, and the waits of
-// a thread whose text holds a block not yet written (a watch of the turn, then sleep).
-// The listing (listado.cpp) formats the blocks and hands them over here.
+// a thread whose text holds a block not yet written (a watch of the turn, then a suplencia of
+// a late thread's block, or sleep). The listing (listado.cpp) formats the blocks and hands
+// them over here.
 #include "relevo.hpp"
 
 #include <algorithm>
@@ -21,33 +22,54 @@ unsigned dueno_de(const Relevo& relevo, uint64_t bloque) {
     return relevo.hilos;
 }
 
-// Writes the ready block of the turn, in thread `dueno`'s text, then the next ones for as
-// long as the next is ready. The caller holds the writing (escribiendo). A block whose
+// Wakes every thread asleep in espera_texto, to look again.
+void despierta_a_todos(Relevo& relevo) {
+    for (unsigned hilo = 0; hilo < relevo.hilos; ++hilo) relevo.puestos[hilo].dormida.aviso.notify_one();
+}
+
+// Block `bloque`, the turn's, is written whole by the thread that holds the writing, from
+// thread `dueno`'s text (relevo.hilos: from a suplencia): the turn passes on and the thread
+// asleep for it is woken. Returns the thread whose text holds the new turn's block when the
+// writer is to go on and write it, and relevo.hilos when the writing is let go. A block whose
 // thread is watching the turn for it is left to that thread, which writes it at once
-// (espera_texto), from its own processor's cache: copied from there, it costs the kernel
-// less than from another processor's.
-void escribe_listos(Relevo& relevo, unsigned dueno) {
-    for (;;) {
-        const uint64_t bloque = relevo.turno.load(std::memory_order_relaxed);
-        Texto& texto = relevo.puestos[dueno].texto;
-        if (!escribe_o_detiene(relevo, texto.bytes, texto.largo)) return;
-        if (relevo.avance != nullptr)
-            informa_avance(*relevo.avance, std::min<uint64_t>(relevo.lineas, (bloque + 1) * pares_por_bloque),
-                           Reloj::now());
-        Dormida* dormida = nullptr;
-        bool sigue;
-        {
-            const std::lock_guard cierre(relevo.cerrojo);
-            texto.bloque = sin_bloque;
-            relevo.turno.store(bloque + 1);
+// (espera_texto), from its own processor's cache: copied from there, it costs the kernel less
+// than from another processor's. When the new turn's block is not ready (or there is none),
+// every sleeper is woken: it may list that block in its thread's place, or be done.
+unsigned pasa_turno(Relevo& relevo, uint64_t bloque, unsigned dueno) {
+    if (relevo.avance != nullptr)
+        informa_avance(*relevo.avance, std::min<uint64_t>(relevo.lineas, (bloque + 1) * pares_por_bloque),
+                       Reloj::now());
+    Dormida* dormida = nullptr;
+    unsigned siguiente;
+    bool sigue;
+    {
+        const std::lock_guard cierre(relevo.cerrojo);
+        if (dueno < relevo.hilos) {
+            relevo.puestos[dueno].texto.bloque = sin_bloque;
             // The text's thread may be asleep until this write.
             if (relevo.puestos[dueno].dormida.bloque == bloque) dormida = &relevo.puestos[dueno].dormida;
-            dueno = bloque + 1 < relevo.bloques ? dueno_de(relevo, bloque + 1) : relevo.hilos;
-            sigue = dueno < relevo.hilos && !relevo.puestos[dueno].dormida.atento.load();
-            relevo.escribiendo.store(sigue);
         }
-        if (dormida != nullptr) dormida->aviso.notify_one();
-        if (!sigue) return;
+        relevo.suplido = sin_bloque;
+        relevo.escritas = 0;
+        relevo.llegada = Reloj::now();
+        relevo.turno.store(bloque + 1);
+        siguiente = bloque + 1 < relevo.bloques ? dueno_de(relevo, bloque + 1) : relevo.hilos;
+        sigue = siguiente < relevo.hilos && !relevo.puestos[siguiente].dormida.atento.load();
+        relevo.escribiendo.store(sigue);
+    }
+    if (dormida != nullptr) dormida->aviso.notify_one();
+    if (siguiente == relevo.hilos) despierta_a_todos(relevo);
+    return sigue ? siguiente : relevo.hilos;
+}
+
+// Writes the ready block of the turn, in thread `dueno`'s text, then the next ones for as
+// long as the next is ready (pasa_turno). The caller holds the writing (escribiendo).
+void escribe_listos(Relevo& relevo, unsigned dueno) {
+    while (dueno < relevo.hilos) {
+        const uint64_t bloque = relevo.turno.load(std::memory_order_relaxed);
+        const Texto& texto = relevo.puestos[dueno].texto;
+        if (!escribe_o_detiene(relevo, texto.bytes, texto.largo)) return;
+        dueno = pasa_turno(relevo, bloque, dueno);
     }
 }
 
@@ -56,6 +78,24 @@ void escribe_listos(Relevo& relevo, unsigned dueno) {
 bool ocupa_turno(Relevo& relevo, uint64_t bloque) {
     if (relevo.escribiendo.load() || relevo.detenido.load() || relevo.turno.load() != bloque) return false;
     relevo.escribiendo.store(true);
+    return true;
+}
+
+// Under the cerrojo: whether the turn's block is late: not ready in any text, nobody writes,
+// and the listing goes on. It is for a suplencia once the turn has stood there relevo.plazo.
+bool tardio(const Relevo& relevo) {
+    const uint64_t turno = relevo.turno.load();
+    return turno < relevo.bloques && !relevo.escribiendo.load() && !relevo.detenido.load() &&
+           dueno_de(relevo, turno) == relevo.hilos;
+}
+
+// Under the cerrojo: takes the turn's block as `suplencia` when it is late past its plazo, and
+// the writing with it.
+bool ocupa_suplencia(Relevo& relevo, Suplencia& suplencia) {
+    if (!relevo.suplencias || !tardio(relevo) || Reloj::now() < relevo.llegada + relevo.plazo) return false;
+    relevo.escribiendo.store(true);
+    relevo.suplido = relevo.turno.load();
+    suplencia = {relevo.suplido, relevo.escritas};
     return true;
 }
 
@@ -88,7 +128,7 @@ void detiene(Relevo& relevo) {
         const std::lock_guard cierre(relevo.cerrojo);
         relevo.detenido.store(true);
     }
-    for (unsigned hilo = 0; hilo < relevo.hilos; ++hilo) relevo.puestos[hilo].dormida.aviso.notify_one();
+    despierta_a_todos(relevo);
 }
 
 bool escribe_o_detiene(Relevo& relevo, const char* texto, std::size_t largo) {
@@ -106,28 +146,67 @@ bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque) {
     return true;
 }
 
-void entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo) {
+bool entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo) {
     bool escribe;
     {
         const std::lock_guard cierre(relevo.cerrojo);
+        if (bloque < relevo.turno.load() || bloque == relevo.suplido) return false;
         Texto& texto = relevo.puestos[hilo].texto;
         texto.largo = largo;
         texto.bloque = bloque;
         escribe = ocupa_turno(relevo, bloque);
     }
     if (escribe) escribe_listos(relevo, hilo);
+    return true;
+}
+
+// The writing is let go after them with block 0's turn kept: its other lines are still to come,
+// from its thread or a suplencia, which a sleeper is woken to take.
+bool escribe_primeras(Relevo& relevo, const char* texto, std::size_t largo, std::size_t lineas) {
+    {
+        const std::lock_guard cierre(relevo.cerrojo);
+        if (relevo.escritas != 0 || !ocupa_turno(relevo, 0)) return !relevo.detenido.load();
+    }
+    if (!escribe_o_detiene(relevo, texto, largo)) return false;
+    {
+        const std::lock_guard cierre(relevo.cerrojo);
+        relevo.escritas = lineas;
+        relevo.llegada = Reloj::now();
+        relevo.escribiendo.store(false);
+    }
+    despierta_a_todos(relevo);
+    return true;
+}
+
+void abre_suplencias(Relevo& relevo) {
+    {
+        const std::lock_guard cierre(relevo.cerrojo);
+        relevo.suplencias = true;
+        relevo.llegada = Reloj::now();
+    }
+    despierta_a_todos(relevo);
+}
+
+void termina_suplencia(Relevo& relevo, uint64_t bloque) {
+    escribe_listos(relevo, pasa_turno(relevo, bloque, relevo.hilos));
 }
 
 // First awake until `hasta`, as the other thread is most often writing the block before and
 // done soon: then it leaves this block to this thread, which writes it from its own cache,
-// without being woken.
-bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta) {
+// without being woken; or the turn's block is about to be handed over by its own thread.
+bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta,
+                  Suplencia& suplencia) {
+    suplencia = {};
+    // Nothing of its own in its text: it waits for the listing's end, the turn past the last block.
+    const uint64_t aguardado = ocupante == sin_bloque ? relevo.bloques : ocupante;
+    const auto escrito = [&] { return relevo.turno.load() > ocupante || relevo.turno.load() == relevo.bloques; };
     Dormida& dormida = relevo.puestos[hilo].dormida;
     dormida.atento.store(true);
-    const bool visto = acecha_turno(relevo, ocupante, hasta);
+    const bool visto = acecha_turno(relevo, aguardado, hasta);
     dormida.atento.store(false);
     if (visto) return true;
     std::unique_lock cierre(relevo.cerrojo);
+    if (escrito()) return !relevo.detenido.load();  // since the watch's last look
     const uint64_t turno = relevo.turno.load();
     const unsigned dueno = dueno_de(relevo, turno);
     if (dueno < relevo.hilos && ocupa_turno(relevo, turno)) {
@@ -135,8 +214,15 @@ bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_
         escribe_listos(relevo, dueno);
         return !relevo.detenido.load();
     }
-    dormida.bloque = ocupante;
-    dormida.aviso.wait(cierre, [&] { return texto_libre(relevo, ocupante) || relevo.detenido.load(); });
+    // A late block is listed here rather than waited for: its thread may have no processor.
+    dormida.bloque = aguardado;
+    while (!escrito() && !relevo.detenido.load() && !ocupa_suplencia(relevo, suplencia)) {
+        if (relevo.suplencias && tardio(relevo)) {
+            dormida.aviso.wait_until(cierre, relevo.llegada + relevo.plazo);
+        } else {
+            dormida.aviso.wait(cierre);
+        }
+    }
     dormida.bloque = sin_bloque;
     return !relevo.detenido.load();
 }
@@ -145,9 +231,10 @@ bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_
 // acecho_maximo, and halved otherwise. On a busy machine the waits are long, the watching
 // mostly ends in sleep, and it would only take a processor from the thread that writes; on an
 // idle one the watching mostly sees the turn come.
-bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho) {
+bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho,
+                     Suplencia& suplencia) {
     const Reloj::time_point desde = Reloj::now();
-    const bool sigue = espera_texto(relevo, hilo, ocupante, desde + acecho);
+    const bool sigue = espera_texto(relevo, hilo, ocupante, desde + acecho, suplencia);
     constexpr Reloj::duration maximo = acecho_maximo;
     const Reloj::duration aguardado = Reloj::now() - desde;
     acecho = aguardado < acecho || aguardado <= maximo / 2 ? std::min<Reloj::duration>(2 * acecho, maximo)

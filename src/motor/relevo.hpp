@@ -1,9 +1,11 @@
 // The relay of the listing's threads: each hands over the blocks it formats into its own text,
 // and the blocks are written in order, one write each, as a rule by the thread that formatted
-// them; a block whose thread sleeps or is gone is written by the thread that wrote the one before.
+// them; a block whose thread sleeps or is gone is written by the thread that wrote the one before,
+// and one whose thread is late is listed by a thread that would otherwise wait (a suplencia).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,12 @@ namespace primos {
 
 // A block number that no listing reaches.
 inline constexpr uint64_t sin_bloque = UINT64_MAX;
+
+// How long the turn stands at a block not ready before a waiting thread lists it in place of
+// its thread: longer than a thread with a processor takes to list a block (0.13 ms with count
+// 10^8 on one thread), shorter than the time the system leaves a thread without one when
+// another program shares its processor (a few milliseconds).
+inline constexpr std::chrono::microseconds plazo_suplencia{500};
 
 // A thread's text as the relay sees it: its thread formats a block into it once the block
 // before in it is written, and it waits there, ready, for its turn. `largo` and `bloque`
@@ -30,7 +38,7 @@ struct Texto {
 // then asleep.
 struct Dormida {
     std::condition_variable aviso;
-    uint64_t bloque = sin_bloque;      // that block while asleep, under the cerrojo; sin_bloque while awake
+    uint64_t bloque = sin_bloque;      // that block while asleep (bloques: the listing's end), under the cerrojo; sin_bloque while awake
     std::atomic<bool> atento{false};   // watching the turn, to write that block itself
 };
 
@@ -38,6 +46,13 @@ struct Dormida {
 struct Puesto {
     Texto texto;
     Dormida dormida;
+};
+
+// A block that a waiting thread lists in place of its late thread, from line `desde` on (the
+// lines before are written): while it does, it holds the writing. sin_bloque for none.
+struct Suplencia {
+    uint64_t bloque = sin_bloque;
+    std::size_t desde = 0;
 };
 
 // What the threads of one listing share. The turn is kept in an atomic, so that a thread
@@ -56,6 +71,13 @@ struct Relevo {
     std::atomic<uint64_t> turno{0};     // the block whose lines are to be written next; changes under cerrojo
     std::atomic<bool> escribiendo{false};  // a thread writes the ready blocks from the turn on; changes under cerrojo
     std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
+    uint64_t suplido = sin_bloque;      // the block of a suplencia under way; under cerrojo
+    std::size_t escritas = 0;           // lines of the turn's block already written (block 0's first ones); under cerrojo
+    Reloj::time_point llegada{};        // when the turn came to its block (or its first lines were written); under cerrojo
+    Reloj::duration plazo = plazo_suplencia;  // before a block not ready is listed in a suplencia
+    // Whether a suplencia may be made: not before every thread has started, as a listing
+    // restarted alone after a refused thread must find nothing written. Under cerrojo.
+    bool suplencias = true;
 };
 
 // Whether a text whose last block handed over is `ocupante` is free: that block is written.
@@ -73,21 +95,39 @@ bool escribe_o_detiene(Relevo& relevo, const char* texto, std::size_t largo);
 
 // Block `bloque` is formatted into thread `hilo`'s text, `largo` bytes: it is ready, and the
 // thread writes it at once (and the next ones ready) when its turn has come and no other
-// thread is writing.
-void entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo);
+// thread is writing. False when another thread has listed it, or lists it, in a suplencia:
+// the text is left free then.
+bool entrega(Relevo& relevo, unsigned hilo, uint64_t bloque, std::size_t largo);
+
+// Writes block 0's first `lineas` lines, `largo` bytes of `texto`, on their own as the
+// listing's first write, unless another thread lists block 0 in a suplencia. False if the
+// listing has stopped.
+bool escribe_primeras(Relevo& relevo, const char* texto, std::size_t largo, std::size_t lineas);
+
+// Every thread has started: suplencias may be made, the turn's block's plazo counted from now.
+void abre_suplencias(Relevo& relevo);
+
+// The suplencia's block is written whole: the turn passes on, and the next blocks ready are
+// written by the same thread.
+void termina_suplencia(Relevo& relevo, uint64_t bloque);
 
 // Writes thread `hilo`'s ready block `bloque` (and the next ones ready) when its turn has
 // come, no other thread writes and the listing goes on. False when it did not.
 bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque);
 
-// Waits while thread `hilo` has nothing to do but wait for block `ocupante`, ready in its
-// text, to be written: it watches the turn until `hasta` (a time past: one look), then writes
-// the turn's block if that is ready and nobody writes it, or sleeps until its text is free.
-// False if the listing has stopped.
-bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta);
+// Waits while thread `hilo` has nothing to do but wait for block `ocupante`, ready in its text,
+// to be written, or with sin_bloque for the listing's end: it watches the turn until `hasta` (a
+// time past: one look), then writes the turn's block if that is ready and nobody writes it, or
+// sleeps until `ocupante` is written; but when the turn's block is not ready and nobody writes,
+// it sleeps only until the turn has stood there for relevo.plazo, then takes the block as
+// `suplencia`. With a suplencia taken, the caller lists it and calls termina_suplencia. False
+// if the listing has stopped.
+bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta,
+                  Suplencia& suplencia);
 
 // espera_texto, watching the turn for at most `acecho`, which it then adapts to the machine
 // (within acecho_maximo / 128 and acecho_maximo).
-bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho);
+bool espera_adaptada(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::duration& acecho,
+                     Suplencia& suplencia);
 
 }  // namespace primos
