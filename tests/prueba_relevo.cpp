@@ -61,6 +61,8 @@ enum class Accion {
     libre,       // checks whether its text is free (`valor`)
     turno,       // checks the turn (`valor`)
     suelta,      // lets the row's held write go on
+    ausente,     // a block of its was listed in a suplencia, and it has not run since
+    late,        // it runs (lista_hilo's turn): its next late block waits for the plazo again
 };
 
 struct Paso {
@@ -72,6 +74,8 @@ struct Paso {
 Paso entrega(unsigned hilo, uint64_t bloque) { return {Accion::entrega, hilo, bloque}; }
 Paso tardia(unsigned hilo, uint64_t bloque) { return {Accion::tardia, hilo, bloque}; }
 Paso suelta() { return {Accion::suelta, 0, 0}; }
+Paso ausente(unsigned hilo) { return {Accion::ausente, hilo, 0}; }
+Paso late(unsigned hilo) { return {Accion::late, hilo, 0}; }
 Paso entrega_real(unsigned hilo, uint64_t bloque) { return {Accion::entrega_real, hilo, bloque}; }
 Paso primeras() { return {Accion::primeras, 0, 0}; }
 Paso propio(unsigned hilo) { return {Accion::propio, hilo, 0}; }
@@ -162,6 +166,14 @@ public:
                 return;
             case Accion::suelta:
                 suelta_.store(true);
+                return;
+            case Accion::ausente: {
+                const std::lock_guard cierre(relevo_.cerrojo);
+                puesto.latido_suplido = puesto.latido.load();
+                return;
+            }
+            case Accion::late:
+                puesto.latido.fetch_add(1);
                 return;
             case Accion::propio:
                 mira_el_propio(h);
@@ -438,6 +450,13 @@ const Caso casos[] = {
     {"NoSupleAntesDelPlazo", 2, 5,
      {entrega(0, 0), entrega(0, 2), aguarda(0), entrega(1, 1), junta(0, true), entrega(1, 3), entrega(0, 4)},
      "01110", -1, false, false, -1, 3600 * 1000},
+    // A thread that has not run since a block of its was listed in a suplencia has its next
+    // late block listed at once, without the plazo (of an hour here); once it runs again, the
+    // plazo holds.
+    {"UnHiloAusenteNoEsperaOtroPlazo", 2, 5,
+     {ausente(1), entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), late(1), entrega(0, 4),
+      aguarda(0), entrega(1, 3), junta(0, true)},
+     "00011", -1, false, false, -1, 3600 * 1000},
     // Past its plazo a late block is listed by the thread asleep for its own.
     {"SupleTrasElPlazo", 2, 5,
      {entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), entrega(0, 4), aguarda(0), junta(0, true)},

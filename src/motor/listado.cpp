@@ -200,8 +200,10 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
     uint64_t ocupante = sin_bloque; // the last block handed over from its text
     Reloj::duration acecho = acecho_maximo;
     Relevo& relevo = reparto.relevo;
+    std::atomic<uint64_t>& latido = relevo.puestos[hilo].latido;
     for (;;) {
         if (relevo.detenido.load(std::memory_order_relaxed)) return;
+        latido.store(latido.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
         // Its ready block first, when its turn has come and nobody writes: the other thread
         // may be waiting for the turn to pass it.

@@ -89,10 +89,15 @@ bool tardio(const Relevo& relevo) {
            dueno_de(relevo, turno) == relevo.hilos;
 }
 
-// Under the cerrojo: takes the turn's block as `suplencia` when it is late past its plazo, and
-// the writing with it.
+// Under the cerrojo: takes the turn's block as `suplencia` when it is late past its plazo, or
+// late while its thread has not run since one of its blocks was last taken so, and the writing
+// with it.
 bool ocupa_suplencia(Relevo& relevo, Suplencia& suplencia) {
-    if (!relevo.suplencias || !tardio(relevo) || Reloj::now() < relevo.llegada + relevo.plazo) return false;
+    if (!relevo.suplencias || !tardio(relevo)) return false;
+    Puesto& ausente = relevo.puestos[hilo_de(relevo, relevo.turno.load())];
+    const uint64_t latido = ausente.latido.load(std::memory_order_relaxed);
+    if (latido != ausente.latido_suplido && Reloj::now() < relevo.llegada + relevo.plazo) return false;
+    ausente.latido_suplido = latido;
     relevo.escribiendo.store(true);
     relevo.suplido = relevo.turno.load();
     suplencia = {relevo.suplido, relevo.escritas};

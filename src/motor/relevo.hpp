@@ -20,10 +20,12 @@ namespace primos {
 inline constexpr uint64_t sin_bloque = UINT64_MAX;
 
 // How long the turn stands at a block not ready before a waiting thread lists it in place of
-// its thread: longer than a thread with a processor takes to list a block (0.13 ms with count
-// 10^8 on one thread), shorter than the time the system leaves a thread without one when
-// another program shares its processor (a few milliseconds).
-inline constexpr std::chrono::microseconds plazo_suplencia{500};
+// its thread: far longer than a thread with a processor takes to list a block (0.13 ms with
+// count 10^8 on one thread), about as long as the system leaves a thread without one when
+// another program shares its processor. Once a thread's block is so listed, its next ones are
+// listed at once for as long as it has not run since (Puesto::latido). Chosen with count 10^8
+// into a new tmpfs file, one processor kept busy (doc/performance.md, "Suplencias").
+inline constexpr std::chrono::microseconds plazo_suplencia{2000};
 
 // A thread's text as the relay sees it: its thread formats a block into it once the block
 // before in it is written, and it waits there, ready, for its turn. `largo` and `bloque`
@@ -46,6 +48,8 @@ struct Dormida {
 struct Puesto {
     Texto texto;
     Dormida dormida;
+    std::atomic<uint64_t> latido{0};       // counted up by its thread as it runs (lista_hilo's turns)
+    uint64_t latido_suplido = UINT64_MAX;  // `latido` when a block of its was last listed in a suplencia; under cerrojo
 };
 
 // A block that a waiting thread lists in place of its late thread, from line `desde` on (the
@@ -79,6 +83,10 @@ struct Relevo {
     // restarted alone after a refused thread must find nothing written. Under cerrojo.
     bool suplencias = true;
 };
+
+// The thread that lists block `bloque`: thread i lists blocks i, i + hilos, i + 2 hilos and
+// so on (listado.cpp).
+inline unsigned hilo_de(const Relevo& relevo, uint64_t bloque) { return static_cast<unsigned>(bloque % relevo.hilos); }
 
 // Whether a text whose last block handed over is `ocupante` is free: that block is written.
 inline bool texto_libre(const Relevo& relevo, uint64_t ocupante) {
@@ -119,7 +127,8 @@ bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque);
 // to be written, or with sin_bloque for the listing's end: it watches the turn until `hasta` (a
 // time past: one look), then writes the turn's block if that is ready and nobody writes it, or
 // sleeps until `ocupante` is written; but when the turn's block is not ready and nobody writes,
-// it sleeps only until the turn has stood there for relevo.plazo, then takes the block as
+// it sleeps only until the turn has stood there for relevo.plazo (no time, when the block's
+// thread has not run since a block of its was last so taken), then takes the block as
 // `suplencia`. With a suplencia taken, the caller lists it and calls termina_suplencia. False
 // if the listing has stopped.
 bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta,
