@@ -63,6 +63,7 @@ enum class Accion {
     suelta,      // lets the row's held write go on
     ausente,     // a block of its was listed in a suplencia, and it has not run since
     late,        // it runs (lista_hilo's turn): its next late block waits for the plazo again
+    pausa,       // the test's thread sleeps `valor` ms
 };
 
 struct Paso {
@@ -76,6 +77,7 @@ Paso tardia(unsigned hilo, uint64_t bloque) { return {Accion::tardia, hilo, bloq
 Paso suelta() { return {Accion::suelta, 0, 0}; }
 Paso ausente(unsigned hilo) { return {Accion::ausente, hilo, 0}; }
 Paso late(unsigned hilo) { return {Accion::late, hilo, 0}; }
+Paso pausa(uint64_t ms) { return {Accion::pausa, 0, ms}; }
 Paso entrega_real(unsigned hilo, uint64_t bloque) { return {Accion::entrega_real, hilo, bloque}; }
 Paso primeras() { return {Accion::primeras, 0, 0}; }
 Paso propio(unsigned hilo) { return {Accion::propio, hilo, 0}; }
@@ -174,6 +176,9 @@ public:
             }
             case Accion::late:
                 puesto.latido.fetch_add(1);
+                return;
+            case Accion::pausa:
+                std::this_thread::sleep_for(std::chrono::milliseconds(paso.valor));
                 return;
             case Accion::propio:
                 mira_el_propio(h);
@@ -457,6 +462,12 @@ const Caso casos[] = {
      {ausente(1), entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), late(1), entrega(0, 4),
       aguarda(0), entrega(1, 3), junta(0, true)},
      "00011", -1, false, false, -1, 3600 * 1000},
+    // A late block whose thread is seen running within the plazo (2 s) is waited for a plazo
+    // more: thread 0 is still asleep when thread 1 hands block 1 over, 2.4 s on.
+    {"UnHiloQueCorreNoSeSuple", 2, 5,
+     {entrega(0, 0), entrega(0, 2), aguarda(0), pausa(1200), late(1), pausa(1200), entrega(1, 1), junta(0, true),
+      entrega(1, 3), entrega(0, 4)},
+     "01110", -1, false, false, -1, 2000},
     // Past its plazo a late block is listed by the thread asleep for its own.
     {"SupleTrasElPlazo", 2, 5,
      {entrega(0, 0), entrega(0, 2), aguarda(0), junta(0, true), turno(3), entrega(0, 4), aguarda(0), junta(0, true)},

@@ -22,6 +22,14 @@ unsigned dueno_de(const Relevo& relevo, uint64_t bloque) {
     return relevo.hilos;
 }
 
+// Under the cerrojo: the turn's block's plazo starts now.
+void cuenta_plazo(Relevo& relevo) {
+    relevo.llegada = Reloj::now();
+    const uint64_t turno = relevo.turno.load();
+    if (turno < relevo.bloques)
+        relevo.latido_llegada = relevo.puestos[hilo_de(relevo, turno)].latido.load(std::memory_order_relaxed);
+}
+
 // Wakes every thread asleep in espera_texto, to look again.
 void despierta_a_todos(Relevo& relevo) {
     for (unsigned hilo = 0; hilo < relevo.hilos; ++hilo) relevo.puestos[hilo].dormida.aviso.notify_one();
@@ -51,8 +59,8 @@ unsigned pasa_turno(Relevo& relevo, uint64_t bloque, unsigned dueno) {
         }
         relevo.suplido = sin_bloque;
         relevo.escritas = 0;
-        relevo.llegada = Reloj::now();
         relevo.turno.store(bloque + 1);
+        cuenta_plazo(relevo);
         siguiente = bloque + 1 < relevo.bloques ? dueno_de(relevo, bloque + 1) : relevo.hilos;
         sigue = siguiente < relevo.hilos && !relevo.puestos[siguiente].dormida.atento.load();
         relevo.escribiendo.store(sigue);
@@ -89,14 +97,20 @@ bool tardio(const Relevo& relevo) {
            dueno_de(relevo, turno) == relevo.hilos;
 }
 
-// Under the cerrojo: takes the turn's block as `suplencia` when it is late past its plazo, or
-// late while its thread has not run since one of its blocks was last taken so, and the writing
-// with it.
+// Under the cerrojo: takes the turn's block as `suplencia` when it is late and its thread has
+// not run for the plazo, or not since one of its blocks was last taken so, and the writing with
+// it. A thread seen running starts the plazo afresh.
 bool ocupa_suplencia(Relevo& relevo, Suplencia& suplencia) {
     if (!relevo.suplencias || !tardio(relevo)) return false;
     Puesto& ausente = relevo.puestos[hilo_de(relevo, relevo.turno.load())];
     const uint64_t latido = ausente.latido.load(std::memory_order_relaxed);
-    if (latido != ausente.latido_suplido && Reloj::now() < relevo.llegada + relevo.plazo) return false;
+    if (latido != ausente.latido_suplido) {
+        if (latido != relevo.latido_llegada) {
+            cuenta_plazo(relevo);
+            return false;
+        }
+        if (Reloj::now() < relevo.llegada + relevo.plazo) return false;
+    }
     ausente.latido_suplido = latido;
     relevo.escribiendo.store(true);
     relevo.suplido = relevo.turno.load();
@@ -176,7 +190,7 @@ bool escribe_primeras(Relevo& relevo, const char* texto, std::size_t largo, std:
     {
         const std::lock_guard cierre(relevo.cerrojo);
         relevo.escritas = lineas;
-        relevo.llegada = Reloj::now();
+        cuenta_plazo(relevo);
         relevo.escribiendo.store(false);
     }
     despierta_a_todos(relevo);
@@ -187,7 +201,7 @@ void abre_suplencias(Relevo& relevo) {
     {
         const std::lock_guard cierre(relevo.cerrojo);
         relevo.suplencias = true;
-        relevo.llegada = Reloj::now();
+        cuenta_plazo(relevo);
     }
     despierta_a_todos(relevo);
 }

@@ -19,12 +19,13 @@ namespace primos {
 // A block number that no listing reaches.
 inline constexpr uint64_t sin_bloque = UINT64_MAX;
 
-// How long the turn stands at a block not ready before a waiting thread lists it in place of
-// its thread: far longer than a thread with a processor takes to list a block (0.13 ms with
-// count 10^8 on one thread), about as long as the system leaves a thread without one when
-// another program shares its processor. Once a thread's block is so listed, its next ones are
-// listed at once for as long as it has not run since (Puesto::latido). Chosen with count 10^8
-// into a new tmpfs file, one processor kept busy (doc/performance.md, "Suplencias").
+// How long the turn stands at a block not ready, its thread not running, before a waiting
+// thread lists the block in its thread's place: a thread that runs counts its turns
+// (Puesto::latido) at least every 0.2 ms (a block's search, with count 10^8), and each count
+// starts the plazo afresh. Once a thread's block is so listed, its next ones are listed at
+// once for as long as it has not run since. With count 10^8 into a new tmpfs file and one
+// processor kept busy, 500 us made the run 4-5 % slower than with no suplencia and 2 ms 2 %
+// (doc/performance.md, "Suplencias").
 inline constexpr std::chrono::microseconds plazo_suplencia{2000};
 
 // A thread's text as the relay sees it: its thread formats a block into it once the block
@@ -77,7 +78,8 @@ struct Relevo {
     std::atomic<bool> detenido{false};  // the listing stopped: nothing more is written; changes under cerrojo
     uint64_t suplido = sin_bloque;      // the block of a suplencia under way; under cerrojo
     std::size_t escritas = 0;           // lines of the turn's block already written (block 0's first ones); under cerrojo
-    Reloj::time_point llegada{};        // when the turn came to its block (or its first lines were written); under cerrojo
+    Reloj::time_point llegada{};        // when the turn came to its block, or its thread was last seen running; under cerrojo
+    uint64_t latido_llegada = 0;        // the Puesto::latido of the turn's block's thread at `llegada`; under cerrojo
     Reloj::duration plazo = plazo_suplencia;  // before a block not ready is listed in a suplencia
     // Whether a suplencia may be made: not before every thread has started, as a listing
     // restarted alone after a refused thread must find nothing written. Under cerrojo.
@@ -127,9 +129,9 @@ bool escribe_propio(Relevo& relevo, unsigned hilo, uint64_t bloque);
 // to be written, or with sin_bloque for the listing's end: it watches the turn until `hasta` (a
 // time past: one look), then writes the turn's block if that is ready and nobody writes it, or
 // sleeps until `ocupante` is written; but when the turn's block is not ready and nobody writes,
-// it sleeps only until the turn has stood there for relevo.plazo (no time, when the block's
-// thread has not run since a block of its was last so taken), then takes the block as
-// `suplencia`. With a suplencia taken, the caller lists it and calls termina_suplencia. False
+// it sleeps only until the turn has stood there for relevo.plazo without the block's thread
+// running (no time, when that thread has not run since a block of its was last so taken),
+// then takes the block as `suplencia`. With a suplencia taken, the caller lists it and calls termina_suplencia. False
 // if the listing has stopped.
 bool espera_texto(Relevo& relevo, unsigned hilo, uint64_t ocupante, Reloj::time_point hasta,
                   Suplencia& suplencia);
