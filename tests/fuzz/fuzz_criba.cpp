@@ -3,12 +3,12 @@
 // and last ones), up to the largest number the stream was prepared for, must say whether
 // their odd number is prime as Miller-Rabin says, and the stream must stand where the steps
 // took it. Long segments take several rounds; jumps go within the look-ahead, past it by
-// less than its length, or further.
+// less than its length, or further; moves go back or forth to any word from the start.
 //
 // Input: start index (4 bytes: inicio = -4095 + 2i), reach (4 bytes: maximo = inicio + up to
-// 2^27), then steps of 3 bytes: kind (bit 0: jump; bit 1: a jump in units of 256 words, or a
-// long segment) and size (2 bytes: a segment of 1 to 64 words, or 1 to 1100 when long; a
-// jump of up to 2^20 words).
+// 2^27), then steps of 3 bytes: kind (bit 2: a move; else bit 0: jump; bit 1: a move or jump
+// in units of 64 or 256 words, or a long segment) and size (2 bytes: a segment of 1 to 64
+// words, or 1 to 1100 when long; a jump of up to 2^20 words; a move to word up to 2^22).
 #include <algorithm>
 #include <vector>
 
@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tamano) 
         const uint64_t clase = fuzz::toma(lector, 1);
         const uint64_t tamano_paso = fuzz::toma(lector, 2);
         std::size_t palabras;
+        if (clase & 4) {
+            n = inicio + 128 * static_cast<int64_t>(tamano_paso * (clase & 2 ? 64 : 1));
+            primos::situa_criba(criba, n);
+            fuzz::comprueba(criba.inicio == n, "the stream stands where it was moved");
+            continue;
+        }
         if (clase & 1) {
             palabras = static_cast<std::size_t>(tamano_paso % 4096 * (clase & 2 ? 256 : 1));
             primos::salta_tramo(criba, palabras);
