@@ -48,3 +48,7 @@ target_sources(prueba_avance PRIVATE cuenta_reservas.cpp)
 # The listing's setup with each allocation refused in turn, at the target's word size.
 prueba_cruzada(prueba_memoria TEST_FILTER "SinMemoria.*:HilosRehusados.*")
 target_sources(prueba_memoria PRIVATE cuenta_reservas.cpp rehusa_hilos.cpp)
+# The relay's forced schedules, and listings whose other threads get no processor.
+prueba_cruzada(prueba_relevo)
+prueba_cruzada(prueba_rezagado)
+target_sources(prueba_rezagado PRIVATE rehusa_hilos.cpp)
