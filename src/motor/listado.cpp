@@ -104,6 +104,8 @@ static_assert(tocados_sin_suplencia == 1389622);
 static_assert(tocados_sin_suplencia + bytes_de<uint16_t>(lineas_suplencia(8, y_maximo)) + pares_suplencia * 31 +
                   holgura_bloque ==
               1524804);
+// A listing up to 2 000 002 (count 10^6), as doc/design.md quotes it beside the memory limits.
+static_assert(bytes_memoria(8, 2000002, ranuras_sumandos) == 1299538);
 
 // What the threads of one listing share: its range, and the relay that writes its blocks.
 struct Reparto {
