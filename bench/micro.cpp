@@ -128,7 +128,7 @@ void almacena_un_bloque(benchmark::State& estado) {
     const auto paso = static_cast<std::size_t>(estado.range(0));
     const auto desfase = static_cast<std::size_t>(estado.range(1));
     std::vector<char> texto(cuantos * 32 + 128);
-    char* const inicio = texto.data() + (64 - reinterpret_cast<std::uintptr_t>(texto.data()) % 64) + desfase;
+    char* inicio = texto.data() + (64 - reinterpret_cast<std::uintptr_t>(texto.data()) % 64) + desfase;
     char linea[32];
     std::memset(linea, '7', sizeof linea);
     for (auto _ : estado) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "linea.hpp"
 #include "listado.hpp"
 #include "referencia.hpp"
 #include "relevo.hpp"
@@ -126,8 +127,8 @@ public:
     explicit Banco(const Caso& caso) : caso_(caso) {
         relevo_.plazo = std::chrono::milliseconds(caso.plazo_ms);
         const Referencia& r = referencia_de_bloques();
-        std::size_t mayor = 0;
-        for (uint64_t b = 0; b < bloques_max; ++b) mayor = std::max(mayor, r.inicio[b + 1] - r.inicio[b]);
+        // Room for a block's lines at their longest, as a thread's text has.
+        constexpr std::size_t mayor = lineas_bloque * primos::bytes_linea_hasta(8 + 2 * (bloques_max * lineas_bloque - 1));
         for (unsigned h = 0; h < 3; ++h) {
             textos_[h].assign(mayor, '\0');
             puestos_[h].texto.bytes = textos_[h].data();
