@@ -1,8 +1,8 @@
 // The listing driver: each thread keeps a sieve window that slides along the even numbers
 // a block at a time. Thread i of t takes blocks i, i + t, i + 2t and so on, searches each,
 // formats it into its own text and hands it to the relay (relevo.cpp), which has the blocks
-// written in order, one write each, as a rule by the thread that formatted them. A thread with
-// nothing else to do lists a late thread's block in its place, a piece at a time.
+// written in order, as a rule by the thread that formatted them, one write each. A thread with
+// nothing else to do lists a late thread's block in its place, a write a piece.
 #include "listado.hpp"
 
 #include <algorithm>
@@ -169,7 +169,6 @@ void suple(Reparto& reparto, Memoria& memoria, const Suplencia& suplencia, uint6
     const std::size_t lineas = lineas_de(reparto, b);
     uint16_t* const indices = memoria.indices_suplencia.get();
     char* const texto = memoria.texto_suplencia.get();
-    static_assert(pares_primera_entrega % 64 == 0);
     for (std::size_t desde = suplencia.desde; desde < lineas; desde += pares_suplencia) {
         const std::size_t n = std::min(pares_suplencia, lineas - desde);
         const uint64_t y = inicio_de(reparto, b) + 2 * desde;
@@ -258,7 +257,6 @@ void lista_hilo(Reparto& reparto, unsigned hilo, Memoria& memoria) noexcept {
                                       primeras))
                     return;
             }
-            static_assert(pares_primera_entrega % 64 == 0);
             busca_sumandos(ventana + primeras / 64, inicio_de(reparto, b) + 2 * primeras, lineas - primeras,
                            indices + primeras);
             bloque[tomados % ranuras_sumandos] = b;

@@ -15,7 +15,8 @@
 namespace primos {
 
 // Even numbers handled per block; a block's text, up to 31 bytes a line up to 2^32, is one
-// write (the first block's, two). Measured with echo 100000000 | primos > /dev/null, 9
+// write (the first block's, two; a block listed in a late thread's place, one a piece of
+// pares_suplencia lines). Measured with echo 100000000 | primos > /dev/null, 9
 // rounds in turn on one thread: 16384, 32768 and 65536 took the same processor time within
 // the noise (0.19, 0.18 and 0.19 s, medians), and a larger block takes more memory
 // (doc/performance.md, "Blocks of 32768 lines").
@@ -23,10 +24,12 @@ inline constexpr std::size_t pares_por_bloque = 32768;
 
 // Lines of the first block written on their own, before the rest of it is searched and
 // formatted: the listing shows up sooner, and before the buffers' pages are all touched.
-// A multiple of 64. Chosen with bench/latencia.py, the first 1000 lines of count 2147483647
+// A multiple of 64, the lines of a word of the window, so that the rest is searched from a
+// word of its own (by its thread, or in a suplencia). Chosen with bench/latencia.py, the first 1000 lines of count 2147483647
 // (medians of 9: 256: 5.9 and 7.7 ms, as the 1000th line waits for the rest of the block;
 // 1024: 1.6 and 2.6 ms; 4096: 2.2 ms twice; without the split, 7.4 to 11 ms).
 inline constexpr std::size_t pares_primera_entrega = 1024;
+static_assert(pares_primera_entrega % 64 == 0);
 
 // Blocks a thread may have searched and not yet formatted, while the text of the oldest of
 // them still holds a block not yet written: each keeps its first addends, 64 KiB, until it is

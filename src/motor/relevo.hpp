@@ -1,5 +1,5 @@
 // The relay of the listing's threads: each hands over the blocks it formats into its own text,
-// and the blocks are written in order, one write each, as a rule by the thread that formatted
+// and the blocks are written in order, as a rule one write each by the thread that formatted
 // them; a block whose thread sleeps or is gone is written by the thread that wrote the one before,
 // and one whose thread is late is listed by a thread that would otherwise wait (a suplencia).
 #pragma once
