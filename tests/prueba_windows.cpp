@@ -37,11 +37,10 @@ std::string con_crlf(const std::string& texto) {
     return salida;
 }
 
-// Wine in the tests' own prefix, quiet, in English, and touching nothing in the home folder
-// or the system's temporary folder should it have to create the prefix or start its server
-// itself (tests/wine.sh's TMPDIR).
+// Wine in the tests' own prefix, quiet, in English, touching nothing in the home folder, and
+// without TMPDIR, which Debian 13's Wine aborts on (tests/wine.sh).
 prueba::Resultado en_wine(const std::string& entrada, prueba::Opciones opciones = {}) {
-    opciones.argumentos = {"WINEPREFIX=" PRIMOS_WINEPREFIX, "TMPDIR=" PRIMOS_WINEPREFIX ".tmp", "WINEDEBUG=-all", "LC_ALL=C",
+    opciones.argumentos = {"-u", "TMPDIR", "WINEPREFIX=" PRIMOS_WINEPREFIX, "WINEDEBUG=-all", "LC_ALL=C",
                            "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=", wine, exe};
     return prueba::ejecuta_programa("/usr/bin/env", entrada, opciones);
 }
