@@ -47,7 +47,21 @@ void* operator new(std::size_t bytes) {
 
 void* operator new[](std::size_t bytes) { return operator new(bytes); }
 
+// The forms that return null instead of throwing, as libstdc++ makes them, so that every form
+// but the aligned ones comes from malloc: a sanitizer's own nothrow new, paired with the free
+// below, is a mismatch it aborts on (GoogleTest's own code uses it on Debian 13).
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return operator new(bytes, std::nothrow); }
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,40 @@ namespace {
 
 using primos::Causa;
 using primos::Fin;
+
+// The count's own double: each form of operator new is counted and refused alike, the
+// throwing ones with std::bad_alloc, the nothrow ones with null, and what each gives back is
+// freed by its delete (under AddressSanitizer a form left to the runtime is a mismatch).
+TEST(SinMemoria, CadaFormaDeNewSeCuentaYSeRehusa) {
+    // Called as functions: a new-expression's allocation may be left out by the compiler.
+    const prueba::Reservas antes = prueba::reservas();
+    ::operator delete(::operator new(4));
+    ::operator delete[](::operator new[](12));
+    ::operator delete(::operator new(4, std::nothrow), std::nothrow);
+    ::operator delete[](::operator new[](12, std::nothrow), std::nothrow);
+    EXPECT_EQ(prueba::reservas(), antes + 4);
+    prueba::permite_reservas(0);
+    void* const rehusado = ::operator new(4, std::nothrow);
+    void* const rehusados = ::operator new[](12, std::nothrow);
+    bool lanza = false, lanza_arreglo = false;
+    try {
+        ::operator delete(::operator new(4));
+    } catch (const std::bad_alloc&) {
+        lanza = true;
+    }
+    try {
+        ::operator delete[](::operator new[](12));
+    } catch (const std::bad_alloc&) {
+        lanza_arreglo = true;
+    }
+    prueba::permite_reservas(-1);
+    const prueba::Reservas despues = prueba::reservas();
+    EXPECT_EQ(rehusado, nullptr);
+    EXPECT_EQ(rehusados, nullptr);
+    EXPECT_TRUE(lanza);
+    EXPECT_TRUE(lanza_arreglo);
+    EXPECT_EQ(despues, antes + 8);
+}
 
 // A listing of three blocks and a bit on three threads, with the k-th allocation of its
 // setup refused and all after it, for every k until none is refused: the whole listing
