@@ -222,58 +222,65 @@ struct Prestamo {
     return p + largo;
 }
 
-// One line: a copy of the template, then y's last four digits (at cuatro[sitio_y]) and
-// those of y - a. The 32-byte copy may spill past the line; the next line covers it. When
-// `comprueba`, a line whose first addend is above y's last four digits (y - a borrows) goes
-// to formatea_con_prestamo; otherwise there is none.
+// One line: a copy of the template, then y's last four digits (at cuatro[sitio_y], where
+// texto_y points) and those of y - a. The 32-byte copy may spill past the line; the next line
+// covers it. When `comprueba`, a line whose first addend is above y's last four digits
+// (y - a borrows) goes to formatea_con_prestamo; otherwise there is none.
 template <bool comprueba>
 [[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
-                                                 std::ptrdiff_t sitio_y, std::size_t m, const Prestamo& prestamo) {
+                                                 std::ptrdiff_t sitio_y, const char* texto_y, std::size_t m,
+                                                 const Prestamo& prestamo) {
     // Read before the stores, which the compiler must assume may change the template.
     const Plantilla& plantilla = plantillas.de[k];
     const uint64_t medida = plantillas.medidas[k];
     const std::size_t largo = largo_de(medida);
-    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
-    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
-    assert(sitio_b >= 0);
+    const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
+    if (comprueba && sitio_y + menos_cuatro_a < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_y + menos_cuatro_a >= 0);
     std::memcpy(p, plantilla.texto, bytes_plantilla);
-    std::memcpy(p + m, cuatro.data() + sitio_y, 4);
-    std::memcpy(p + largo - 5, cuatro.data() + sitio_b, 4);
+    std::memcpy(p + m, texto_y, 4);
+    std::memcpy(p + largo - 5, texto_y + menos_cuatro_a, 4);
     return p + largo;
 }
 
 // The lines from indices to fin, with leading digits of m digits and the first one's last
-// four at cuatro[sitio_y], 8 bytes further each line. Two lines a turn.
+// four at cuatro[sitio_y], 8 bytes further each line. Four lines a turn.
 template <bool comprueba>
 char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t* fin, std::ptrdiff_t sitio_y,
                                const Plantillas& plantillas, std::size_t m, const Prestamo& prestamo) {
-    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
-        p = formatea_una<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo);
-        p = formatea_una<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo);
+    const char* texto_y = cuatro.data() + sitio_y;
+    const uint16_t* const fin_de_cuatro = indices + (fin - indices) / 4 * 4;
+    for (; indices != fin_de_cuatro; indices += 4, texto_y += 32, sitio_y += 32) {
+        p = formatea_una<comprueba>(p, plantillas, indices[0], sitio_y, texto_y, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[1], sitio_y + 8, texto_y + 8, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[2], sitio_y + 16, texto_y + 16, m, prestamo);
+        p = formatea_una<comprueba>(p, plantillas, indices[3], sitio_y + 24, texto_y + 24, m, prestamo);
     }
-    if (indices != fin) p = formatea_una<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo);
+    for (; indices != fin; ++indices, texto_y += 8, sitio_y += 8)
+        p = formatea_una<comprueba>(p, plantillas, *indices, sitio_y, texto_y, m, prestamo);
     return p;
 }
 
 #if defined(__x86_64__)
 // One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
 // zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
-// in bytes 0 to 3 of each 16-byte half. Its first lines are formatea_una's, written again: a
-// helper that both called cost an instruction more a line (callgrind, count 10^7: 223.8
-// million instructions instead of 213.8).
+// in bytes 0 to 3 of each 16-byte half; texto_y points at them in `cuatro` (sitio_y), and
+// y - a's are read at the template's distance from there, in one addressing mode. Its first
+// lines are formatea_una's, written again: a helper that both called cost an instruction
+// more a line (callgrind, count 10^7: 223.8 million instructions instead of 213.8).
 template <bool comprueba>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
-    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, std::size_t m,
-    const Prestamo& prestamo, const __m256i& digitos_y) {
+    char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, const char* texto_y,
+    std::size_t m, const Prestamo& prestamo, const __m256i& digitos_y) {
     const Plantilla& plantilla = plantillas.de[k];
     const uint64_t medida = plantillas.medidas[k];
     const std::size_t largo = largo_de(medida);
-    const std::ptrdiff_t sitio_b = sitio_y + menos_cuatro_a_de(medida);
-    if (comprueba && sitio_b < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
-    assert(sitio_b >= 0);
+    const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
+    if (comprueba && sitio_y + menos_cuatro_a < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
+    assert(sitio_y + menos_cuatro_a >= 0);
     // Four digit bytes each, carried through an int32 unchanged.
     int32_t digitos_b;
-    std::memcpy(&digitos_b, cuatro.data() + sitio_b, 4);
+    std::memcpy(&digitos_b, texto_y + menos_cuatro_a, 4);
     const __m256i digitos = _mm256_blend_epi32(digitos_y, _mm256_set1_epi32(digitos_b), 0xAA);
     const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
     const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
@@ -281,27 +288,35 @@ template <bool comprueba>
     return p + largo;
 }
 
-// formatea_lineas_portatil's loop, each line in one store. The two lines of a turn take y's
-// last digits from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and y + 3 in a
-// row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which a dword shuffle
-// brings to 0 to 3. (GCC inlines a function built for AVX2 only into another built for AVX2,
-// so the loop is not shared.)
+// formatea_lineas_portatil's loop, each line in one store, four lines a turn. Each two lines
+// take y's last digits from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and
+// y + 3 in a row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which a
+// dword shuffle brings to 0 to 3. Four lines a turn rather than two, as in the portable loop:
+// fewer instructions a line, as many loads, in the same time (doc/performance.md,
+// "Formatting at a few instructions a line"). (GCC inlines a function built for AVX2 only
+// into another built for AVX2, so the loop is not shared.)
 template <bool comprueba>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
                                                    std::ptrdiff_t sitio_y, const Plantillas& plantillas,
                                                    std::size_t m, const Prestamo& prestamo) {
     assert(m <= largo_alto_maximo);
-    for (; indices + 1 < fin; indices += 2, sitio_y += 16) {
-        const __m256i pares = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cuatro.data() + sitio_y)));
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, m, prestamo, pares);
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, m, prestamo,
+    const char* texto_y = cuatro.data() + sitio_y;
+    const uint16_t* const fin_de_cuatro = indices + (fin - indices) / 4 * 4;
+    for (; indices != fin_de_cuatro; indices += 4, texto_y += 32, sitio_y += 32) {
+        const __m256i pares = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y)));
+        const __m256i otros =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y + 16)));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, texto_y, m, prestamo, pares);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, texto_y + 8, m, prestamo,
                                          _mm256_shuffle_epi32(pares, 0x0A));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[2], sitio_y + 16, texto_y + 16, m, prestamo, otros);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[3], sitio_y + 24, texto_y + 24, m, prestamo,
+                                         _mm256_shuffle_epi32(otros, 0x0A));
     }
-    if (indices != fin) {
+    for (; indices != fin; ++indices, texto_y += 8, sitio_y += 8) {
         int32_t digitos_y;
-        std::memcpy(&digitos_y, cuatro.data() + sitio_y, 4);
-        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, sitio_y, m, prestamo,
+        std::memcpy(&digitos_y, texto_y, 4);
+        p = formatea_una_avx2<comprueba>(p, plantillas, *indices, sitio_y, texto_y, m, prestamo,
                                          _mm256_set1_epi32(digitos_y));
     }
     return p;
