@@ -223,8 +223,9 @@ struct Prestamo {
 }
 
 // One line: a copy of the template, then y's last four digits (at cuatro[sitio_y], where
-// texto_y points) and those of y - a. The 32-byte copy may spill past the line; the next line
-// covers it. When `comprueba`, a line whose first addend is above y's last four digits
+// texto_y points) and those of y - a. Both are passed: the loads go through the pointer, and
+// only the borrow check reads the place, so a loop without one keeps no count of it. The
+// 32-byte copy may spill past the line; the next line covers it. When `comprueba`, a line whose first addend is above y's last four digits
 // (y - a borrows) goes to formatea_con_prestamo; otherwise there is none.
 template <bool comprueba>
 [[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
