@@ -3,7 +3,8 @@
 // only in the last four digits (while a <= y mod 10^4). For each first addend there is a
 // template of the whole line, remade when the leading digits change; a line is one copy of
 // its template and two stores of four digits, or with AVX2 one store of the template with
-// the eight digits shuffled into it. Lines below 10^4 take the general path.
+// y's four digits ORed into it and one store of y - a's. Lines below 10^4 take the general
+// path.
 #include "linea.hpp"
 
 #include <algorithm>
@@ -88,13 +89,9 @@ constexpr std::size_t bytes_plantilla = 32;
 // The line for one first addend a and one value of the leading digits (m of them): the
 // leading digits, four zero bytes for y's last digits, " = a + ", the leading digits again,
 // four zero bytes for those of y - a, and the line feed; at most 6 + 4 + 10 + 6 + 4 + 1 = 31
-// bytes.
-// Beside the text, in the same 64 bytes, the AVX2 path's vpshufb control for the line (see
-// controles; unused elsewhere): a line then reads both from one cache line, and its control
-// does not wait for its length to be read.
-struct alignas(64) Plantilla {
+// bytes. Aligned, so that its 32-byte copy never spans two cache lines.
+struct alignas(32) Plantilla {
     char texto[bytes_plantilla];
-    uint8_t orden[bytes_plantilla];
 };
 static_assert(2 * largo_alto_maximo + 4 + 10 + 4 + 1 <= bytes_plantilla);
 // The shortest line with a template, 10000 < y < 10^5 and a one-digit a, is 18 bytes.
@@ -102,22 +99,25 @@ static_assert(holgura_bloque == bytes_plantilla - (2 * 1 + 4 + 7 + 4 + 1));
 
 // The templates for the leading digits last prepared (largo_alto of them; 0: none yet), and
 // each one's measures: the line's length and -4a, the distance in `cuatro` from y's last four
-// digits to those of y - a, in one 64-bit word that a line reads in one load.
+// digits to those of y - a, in one 64-bit word that a line reads in one load: the length in
+// the low half, which one 32-bit move takes alone, and -4a in the high half, which one
+// arithmetic shift brings down with its sign (with the halves the other way round, GCC
+// copies the word first in the AVX2 loop: one instruction more a line).
 struct Plantillas {
     Plantilla de[cuantos_primos_busqueda];
     uint64_t medidas[cuantos_primos_busqueda];
     std::size_t largo_alto = 0;
 };
-// 304 templates of 64 bytes, 304 measures of 8 and a word, rounded up to 64 bytes: 21952
+// 304 templates of 32 bytes, 304 measures of 8 and a word, rounded up to 32 bytes: 12192
 // bytes. They go in the caller's taller, wherever it starts.
-static_assert(sizeof(Plantillas) == 21952);
+static_assert(sizeof(Plantillas) == 12192);
 static_assert(sizeof(Plantillas) + alignof(Plantillas) - 1 <= bytes_taller);
 
 uint64_t medida_de(uint32_t largo, int32_t menos_cuatro_a) {
-    return uint64_t{largo} << 32 | static_cast<uint32_t>(menos_cuatro_a);
+    return uint64_t{static_cast<uint32_t>(menos_cuatro_a)} << 32 | largo;
 }
-uint32_t largo_de(uint64_t medida) { return static_cast<uint32_t>(medida >> 32); }
-int32_t menos_cuatro_a_de(uint64_t medida) { return static_cast<int32_t>(static_cast<uint32_t>(medida)); }
+uint32_t largo_de(uint64_t medida) { return static_cast<uint32_t>(medida); }
+int32_t menos_cuatro_a_de(uint64_t medida) { return static_cast<int32_t>(static_cast<int64_t>(medida) >> 32); }
 
 // The leading digits in 8 bytes (the first `largo` of them meaningful), copied whole.
 struct Alto {
@@ -133,27 +133,18 @@ Alto formatea_alto(uint64_t alto) {
 }
 
 #if defined(__x86_64__)
-// Where the AVX2 path puts a line's eight digits, as vpshufb controls, for leading digits of
-// m digits and a line of `largo` bytes. Each 16-byte half of the source holds y's last four
-// digits in bytes 0 to 3 and those of y - a in bytes 4 to 7; the control takes them to bytes
-// m to m + 3 and largo - 5 to largo - 2 of the line, and gives zero (0x80) elsewhere, where
-// the template's own bytes go. Each template gets its own copy when it is made.
-struct Controles {
-    alignas(32) uint8_t de[largo_alto_maximo + 1][bytes_plantilla + 1][bytes_plantilla];
+// Where the AVX2 path puts y's last four digits, as vpshufb controls, for leading digits of
+// m digits: bytes 0 to 3 of the source (of each 16-byte half) to bytes m to m + 3 of the
+// line, and zero (0x80) elsewhere, where the template's own bytes go.
+struct ControlesY {
+    alignas(32) uint8_t de[largo_alto_maximo + 1][bytes_plantilla];
 };
 
-constexpr Controles controles = [] {
-    Controles t{};
-    for (std::size_t m = 0; m <= largo_alto_maximo; ++m) {
-        for (std::size_t largo = 0; largo <= bytes_plantilla; ++largo) {
-            for (std::size_t j = 0; j < bytes_plantilla; ++j) {
-                uint8_t origen = 0x80;
-                if (j >= m && j < m + 4) origen = static_cast<uint8_t>(j - m);
-                if (largo >= 5 && j + 5 >= largo && j + 1 < largo) origen = static_cast<uint8_t>(4 + j + 5 - largo);
-                t.de[m][largo][j] = origen;
-            }
-        }
-    }
+constexpr ControlesY controles_y = [] {
+    ControlesY t{};
+    for (std::size_t m = 0; m <= largo_alto_maximo; ++m)
+        for (std::size_t j = 0; j < bytes_plantilla; ++j)
+            t.de[m][j] = j >= m && j < m + 4 ? static_cast<uint8_t>(j - m) : uint8_t{0x80};
     return t;
 }();
 #endif
@@ -185,9 +176,6 @@ void prepara_plantillas(Plantillas& plantillas, const Alto& alto) {
         plantilla.texto[2 * m + 8 + medio] = '\n';
         const auto largo = static_cast<uint32_t>(2 * m + 9 + medio);
         plantillas.medidas[k] = medida_de(largo, -4 * static_cast<int32_t>(primos_busqueda[k]));
-#if defined(__x86_64__)
-        std::memcpy(plantilla.orden, controles.de[m][largo], bytes_plantilla);
-#endif
     }
     plantillas.largo_alto = m;
 }
@@ -263,12 +251,12 @@ char* formatea_lineas_portatil(char* p, const uint16_t* indices, const uint16_t*
 }
 
 #if defined(__x86_64__)
-// One line as formatea_una makes it, in one 32-byte store: the template, whose blanks are
-// zero, ORed with the eight digits in their places. `digitos_y` holds y's last four digits
-// in bytes 0 to 3 of each 16-byte half; texto_y points at them in `cuatro` (sitio_y), and
-// y - a's are read at the template's distance from there, in one addressing mode. Its first
-// lines are formatea_una's, written again: a helper that both called cost an instruction
-// more a line (callgrind, count 10^7: 223.8 million instructions instead of 213.8).
+// One line as formatea_una makes it, in two stores: the template, whose blanks for y's digits
+// are zero, ORed with `digitos_y`, which holds them in their places and zero elsewhere; then
+// y - a's four digits, read at the template's distance from y's in `cuatro` (texto_y points
+// at those, at sitio_y), in one addressing mode. Its first lines are formatea_una's, written
+// again: a helper that both called cost an instruction more a line (callgrind, count 10^7:
+// 223.8 million instructions instead of 213.8).
 template <bool comprueba>
 [[gnu::target("avx2"), gnu::always_inline]] inline char* formatea_una_avx2(
     char* p, const Plantillas& plantillas, std::size_t k, std::ptrdiff_t sitio_y, const char* texto_y,
@@ -279,21 +267,18 @@ template <bool comprueba>
     const int32_t menos_cuatro_a = menos_cuatro_a_de(medida);
     if (comprueba && sitio_y + menos_cuatro_a < 0) return formatea_con_prestamo(p, plantillas, k, sitio_y, m, prestamo);
     assert(sitio_y + menos_cuatro_a >= 0);
-    // Four digit bytes each, carried through an int32 unchanged.
-    int32_t digitos_b;
-    std::memcpy(&digitos_b, texto_y + menos_cuatro_a, 4);
-    const __m256i digitos = _mm256_blend_epi32(digitos_y, _mm256_set1_epi32(digitos_b), 0xAA);
-    const __m256i orden = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.orden));
-    const __m256i texto = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texto, _mm256_shuffle_epi8(digitos, orden)));
+    const __m256i texto = _mm256_load_si256(reinterpret_cast<const __m256i*>(plantilla.texto));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texto, digitos_y));
+    std::memcpy(p + largo - 5, texto_y + menos_cuatro_a, 4);
     return p + largo;
 }
 
-// formatea_lineas_portatil's loop, each line in one store, four lines a turn. Each two lines
-// take y's last digits from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and
-// y + 3 in a row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which a
-// dword shuffle brings to 0 to 3. Four lines a turn rather than two, as in the portable loop:
-// fewer instructions a line, as many loads, in the same time (doc/performance.md,
+// formatea_lineas_portatil's loop, four lines a turn, y's digits ORed in. Each two lines
+// take them from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and y + 3 in a
+// row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which two controls
+// fixed for the stretch take to their places (the second is the first ORed with 8: its
+// zeros, 0x80, stay zeros). A control of each template's own, which put y - a's digits in
+// the same store, cost a load a line more and about 4 % more time (doc/performance.md,
 // "Formatting at a few instructions a line"). (GCC inlines a function built for AVX2 only
 // into another built for AVX2, so the loop is not shared.)
 template <bool comprueba>
@@ -303,22 +288,26 @@ template <bool comprueba>
     assert(m <= largo_alto_maximo);
     const char* texto_y = cuatro.data() + sitio_y;
     const uint16_t* const fin_de_cuatro = indices + (fin - indices) / 4 * 4;
+    const __m256i orden_par = _mm256_load_si256(reinterpret_cast<const __m256i*>(controles_y.de[m]));
+    const __m256i orden_impar = _mm256_or_si256(orden_par, _mm256_set1_epi8(8));
     for (; indices != fin_de_cuatro; indices += 4, texto_y += 32, sitio_y += 32) {
         const __m256i pares = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y)));
         const __m256i otros =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y + 16)));
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, texto_y, m, prestamo, pares);
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, texto_y, m, prestamo,
+                                         _mm256_shuffle_epi8(pares, orden_par));
         p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, texto_y + 8, m, prestamo,
-                                         _mm256_shuffle_epi32(pares, 0x0A));
-        p = formatea_una_avx2<comprueba>(p, plantillas, indices[2], sitio_y + 16, texto_y + 16, m, prestamo, otros);
+                                         _mm256_shuffle_epi8(pares, orden_impar));
+        p = formatea_una_avx2<comprueba>(p, plantillas, indices[2], sitio_y + 16, texto_y + 16, m, prestamo,
+                                         _mm256_shuffle_epi8(otros, orden_par));
         p = formatea_una_avx2<comprueba>(p, plantillas, indices[3], sitio_y + 24, texto_y + 24, m, prestamo,
-                                         _mm256_shuffle_epi32(otros, 0x0A));
+                                         _mm256_shuffle_epi8(otros, orden_impar));
     }
     for (; indices != fin; ++indices, texto_y += 8, sitio_y += 8) {
         int32_t digitos_y;
         std::memcpy(&digitos_y, texto_y, 4);
         p = formatea_una_avx2<comprueba>(p, plantillas, *indices, sitio_y, texto_y, m, prestamo,
-                                         _mm256_set1_epi32(digitos_y));
+                                         _mm256_shuffle_epi8(_mm256_set1_epi32(digitos_y), orden_par));
     }
     return p;
 }

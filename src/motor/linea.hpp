@@ -31,10 +31,10 @@ inline constexpr std::size_t holgura_bloque = 32 - 18;
 std::size_t formatea_linea(char* destino, uint64_t y, uint64_t a, uint64_t b);
 
 // Bytes of the room that formatea_bloque makes its line templates in, at any alignment: a
-// template and its measures for each first addend (21952 bytes, and up to 63 to align
+// template and its measures for each first addend (12192 bytes, and up to 31 to align
 // them). Too large for a stack frame (a thread's stack, or the main one under a small
 // limit), it is taken with the listing's memory.
-inline constexpr std::size_t bytes_taller = 22 * 1024;
+inline constexpr std::size_t bytes_taller = 12 * 1024;
 
 // Formats the lines for y0, y0 + 2, ..., y0 + 2 * (cuantos - 1) (8 <= y0, the last one at
 // most y_maximo), each with its first addend a = primos_busqueda[indices[i]], below y, and

@@ -68,12 +68,12 @@ consteval std::size_t bytes_memoria(uint64_t primero, uint64_t ultimo, std::size
 }
 
 // Takes into `memoria` one thread's memory for the listing primero to ultimo, with first
-// addends for `ranuras` blocks: bytes_memoria, the most for ultimo = 2^32, 1 745 988 bytes
-// (1.67 MiB) with 3 ranuras: the window 4 224, the sieve stream 150 440, the first addends
-// 196 608, the taller 22 528, the text 1 212 430, and for a suplencia's piece 8 192 and
+// addends for `ranuras` blocks: bytes_memoria, the most for ultimo = 2^32, 1 735 748 bytes
+// (1.66 MiB) with 3 ranuras: the window 4 224, the sieve stream 150 440, the first addends
+// 196 608, the taller 12 288, the text 1 212 430, and for a suplencia's piece 8 192 and
 // 151 566. Lines up to 2^32 take 31 bytes at most, not 37, so that at most 1 015 822 bytes of
-// the text are ever touched (the holgura included), and at most 1 389 622 of the whole
-// (1.33 MiB) while no suplencia is made, 1 524 804 (1.45 MiB) with one.
+// the text are ever touched (the holgura included), and at most 1 379 382 of the whole
+// (1.32 MiB) while no suplencia is made, 1 514 564 (1.44 MiB) with one.
 // False at the first part the system refuses; what was taken is given back with `memoria`.
 bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size_t ranuras) {
     const std::size_t lineas_max = lineas_por_bloque(primero, ultimo);
@@ -92,20 +92,20 @@ bool toma_memoria(Memoria& memoria, uint64_t primero, uint64_t ultimo, std::size
     return memoria.texto_suplencia != nullptr;
 }
 static_assert(bytes_de<uint64_t>(palabras_ventana(pares_por_bloque)) == 4224 && bytes_criba(y_maximo) == 150440 &&
-              bytes_de<uint16_t>(ranuras_sumandos * pares_por_bloque) == 196608 && bytes_taller == 22528 &&
+              bytes_de<uint16_t>(ranuras_sumandos * pares_por_bloque) == 196608 && bytes_taller == 12288 &&
               bytes_texto(8, y_maximo) == 1212430 && bytes_de<uint16_t>(lineas_suplencia(8, y_maximo)) == 8192 &&
               bytes_texto_suplencia(8, y_maximo) == 151566);
-static_assert(bytes_memoria(8, y_maximo, ranuras_sumandos) == 1745988);
+static_assert(bytes_memoria(8, y_maximo, ranuras_sumandos) == 1735748);
 constexpr std::size_t tocados_sin_suplencia = bytes_memoria(8, y_maximo, ranuras_sumandos) - bytes_texto(8, y_maximo) -
                                               bytes_de<uint16_t>(lineas_suplencia(8, y_maximo)) -
                                               bytes_texto_suplencia(8, y_maximo) + pares_por_bloque * 31 +
                                               holgura_bloque;
-static_assert(tocados_sin_suplencia == 1389622);
+static_assert(tocados_sin_suplencia == 1379382);
 static_assert(tocados_sin_suplencia + bytes_de<uint16_t>(lineas_suplencia(8, y_maximo)) + pares_suplencia * 31 +
                   holgura_bloque ==
-              1524804);
+              1514564);
 // A listing up to 2 000 002 (count 10^6), as doc/design.md quotes it beside the memory limits.
-static_assert(bytes_memoria(8, 2000002, ranuras_sumandos) == 1299538);
+static_assert(bytes_memoria(8, 2000002, ranuras_sumandos) == 1289298);
 
 // What the threads of one listing share: its range, and the relay that writes its blocks.
 struct Reparto {
