@@ -273,11 +273,13 @@ template <bool comprueba>
     return p + largo;
 }
 
-// formatea_lineas_portatil's loop, four lines a turn, y's digits ORed in. Each two lines
-// take them from one 16-byte load: `cuatro` holds those of y, y + 1, y + 2 and y + 3 in a
-// row, so the first line's are bytes 0 to 3 and the second's 8 to 11, which two controls
-// fixed for the stretch take to their places (the second is the first ORed with 8: its
-// zeros, 0x80, stay zeros). A control of each template's own, which put y - a's digits in
+// formatea_lineas_portatil's loop, four lines a turn, y's digits ORed in. The four take
+// them from one 32-byte load: `cuatro` holds those of y to y + 7 in a row, so the first
+// line's are bytes 0 to 3 and the second's 8 to 11, which two controls fixed for the stretch
+// take to their places (the second is the first ORed with 8: its zeros, 0x80, stay zeros);
+// the third's and fourth's are the same bytes of the upper half, which one permutation
+// brings down, as vpshufb does not cross halves (two 16-byte loads, one for each two
+// lines, took 1 % longer in the same instructions). A control of each template's own, which put y - a's digits in
 // the same store, cost a load a line more and about 4 % more time (doc/performance.md,
 // "Formatting at a few instructions a line"). (GCC inlines a function built for AVX2 only
 // into another built for AVX2, so the loop is not shared.)
@@ -291,9 +293,8 @@ template <bool comprueba>
     const __m256i orden_par = _mm256_load_si256(reinterpret_cast<const __m256i*>(controles_y.de[m]));
     const __m256i orden_impar = _mm256_or_si256(orden_par, _mm256_set1_epi8(8));
     for (; indices != fin_de_cuatro; indices += 4, texto_y += 32, sitio_y += 32) {
-        const __m256i pares = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y)));
-        const __m256i otros =
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto_y + 16)));
+        const __m256i pares = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texto_y));
+        const __m256i otros = _mm256_permute4x64_epi64(pares, 0x0E);
         p = formatea_una_avx2<comprueba>(p, plantillas, indices[0], sitio_y, texto_y, m, prestamo,
                                          _mm256_shuffle_epi8(pares, orden_par));
         p = formatea_una_avx2<comprueba>(p, plantillas, indices[1], sitio_y + 8, texto_y + 8, m, prestamo,
