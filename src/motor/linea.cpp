@@ -213,8 +213,9 @@ struct Prestamo {
 // One line: a copy of the template, then y's last four digits (at cuatro[sitio_y], where
 // texto_y points) and those of y - a. Both are passed: the loads go through the pointer, and
 // only the borrow check reads the place, so a loop without one keeps no count of it. The
-// 32-byte copy may spill past the line; the next line covers it. When `comprueba`, a line whose first addend is above y's last four digits
-// (y - a borrows) goes to formatea_con_prestamo; otherwise there is none.
+// 32-byte copy may spill past the line; the next line covers it. When `comprueba`, a line
+// whose first addend is above y's last four digits (y - a borrows) goes to
+// formatea_con_prestamo; otherwise there is none.
 template <bool comprueba>
 [[gnu::always_inline]] inline char* formatea_una(char* p, const Plantillas& plantillas, std::size_t k,
                                                  std::ptrdiff_t sitio_y, const char* texto_y, std::size_t m,
@@ -279,10 +280,10 @@ template <bool comprueba>
 // take to their places (the second is the first ORed with 8: its zeros, 0x80, stay zeros);
 // the third's and fourth's are the same bytes of the upper half, which one permutation
 // brings down, as vpshufb does not cross halves (two 16-byte loads, one for each two
-// lines, took 1 % longer in the same instructions). A control of each template's own, which put y - a's digits in
-// the same store, cost a load a line more and about 4 % more time (doc/performance.md,
-// "Formatting at a few instructions a line"). (GCC inlines a function built for AVX2 only
-// into another built for AVX2, so the loop is not shared.)
+// lines, took 1 % longer in the same instructions). A control of each template's own,
+// which put y - a's digits in the same store, cost a load a line more and about 4 % more
+// time (doc/performance.md, "Formatting at a few instructions a line"). (GCC inlines a
+// function built for AVX2 only into another built for AVX2, so the loop is not shared.)
 template <bool comprueba>
 [[gnu::target("avx2")]] char* formatea_lineas_avx2(char* p, const uint16_t* indices, const uint16_t* fin,
                                                    std::ptrdiff_t sitio_y, const Plantillas& plantillas,
